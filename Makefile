@@ -1,0 +1,34 @@
+# The two set-up commands of the README: `make run` and `make test`.
+BUILD   ?= build
+DEMO    ?= $(BUILD)/demo
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps configure build test demo run bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The sample installation: a complete program folder in $(DEMO). The data is written once;
+# the programs are copied in on every call so that it always runs the current build.
+demo: build
+	@bash scripts/make-demo $(BUILD) $(DEMO)
+
+run: demo
+	cd $(DEMO) && ./vostart.exe
+
+bench: build
+	@bash scripts/run-bench $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,126 @@
+#pragma once
+// A thin layer over the SQLite C API: one connection, prepared statements, bound values, and the one
+// helper that quotes identifiers. Dataset builds on it; bulk work (carry-over, merge, price list)
+// uses Statement directly so that a statement is prepared once and run many times.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A database failure; the message is meant for the user.
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A value bound to a statement parameter.
+class SqlValue {
+public:
+    using Storage = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+    SqlValue() = default;
+    static SqlValue null() { return SqlValue(); }
+    static SqlValue integer(std::int64_t v) { return SqlValue(Storage(v)); }
+    static SqlValue real(double v) { return SqlValue(Storage(v)); }
+    static SqlValue text(std::string v) { return SqlValue(Storage(std::move(v))); }
+    // A number given as text ("." separator): bound as a whole or floating-point number when it
+    // parses as one; any other text is bound as text, an empty text as NULL.
+    static SqlValue number(std::string_view text);
+
+    const Storage& storage() const { return value_; }
+    bool isNull() const { return std::holds_alternative<std::monostate>(value_); }
+
+private:
+    explicit SqlValue(Storage v) : value_(std::move(v)) {}
+    Storage value_;
+};
+
+using SqlParams = std::vector<SqlValue>;
+
+// Quotes a table or column name for use in a statement text: "name" with inner quotes doubled.
+std::string quoteIdentifier(std::string_view name);
+
+// One connection to one database file. Opening a file that does not exist creates it.
+class Database {
+public:
+    // Milliseconds a statement waits for a file that another connection holds locked.
+    static constexpr int BusyTimeoutMs = 5000;
+
+    explicit Database(const std::string& fileName);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::string& fileName() const { return fileName_; }
+    sqlite3* handle() const { return db_; }
+
+    // Runs one or more statements without parameters and without reading rows.
+    void exec(const std::string& sql);
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+    std::string errorMessage() const;
+
+    bool tableExists(const std::string& table);
+    // Column names of a table in declaration order (empty when the table does not exist).
+    std::vector<std::string> columns(const std::string& table);
+
+private:
+    std::string fileName_;
+    sqlite3* db_ = nullptr;
+};
+
+// Begins a transaction on construction; rolls back on destruction unless commit() ran.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// A prepared statement. Only the first statement of the text is prepared.
+class Statement {
+public:
+    // `owner` names the component that runs the statement and is put into error messages.
+    Statement(Database& db, const std::string& sql, const std::string& owner = std::string());
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int parameterCount() const;
+    void bind(int index, const SqlValue& value); // index from 1
+    void bindAll(const SqlParams& params);
+    void clearBindings();
+
+    // Steps once; true when a row is ready. Throws DbError when the step fails.
+    bool step();
+    void reset();
+    // Binds, runs to the end and resets; throws DbError on failure.
+    void run(const SqlParams& params = {});
+
+    int columnCount() const;
+    std::string columnName(int col) const;
+    std::string declaredType(int col) const; // "" for a computed column
+    bool columnIsNull(int col) const;
+    std::string columnText(int col) const;
+    std::int64_t columnInt(int col) const;
+    double columnDouble(int col) const;
+
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    std::string failure(const std::string& what) const;
+    Database& db_;
+    std::string owner_;
+    sqlite3_stmt* stmt_ = nullptr;
+};

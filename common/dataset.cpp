@@ -1,0 +1,312 @@
+#include "dataset.h"
+
+#include "numtext.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+FieldType fieldTypeOf(const std::string& declaredType) {
+    std::string t = upper(declaredType);
+    auto b = t.find_first_not_of(" \t");
+    auto e = t.find_last_not_of(" \t");
+    t = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+    if (t == "INTEGER" || t == "INT")
+        return FieldType::Integer;
+    if (t.rfind("FLOAT", 0) == 0 || t.rfind("NUMERIC", 0) == 0)
+        return FieldType::Float;
+    if (t == "TEXT")
+        return FieldType::Memo;
+    return FieldType::String;
+}
+
+// ---- Field ----
+
+bool Field::IsNull() const {
+    std::string_view t;
+    return !ds_->cell(ds_->cur_, index_, t);
+}
+
+std::string Field::AsString() const {
+    std::string_view t;
+    if (!ds_->cell(ds_->cur_, index_, t))
+        return {};
+    if (type_ == FieldType::Float)
+        return numtext::formatFloat(*numtext::parseFloat(t));
+    return std::string(t);
+}
+
+std::int64_t Field::AsInteger() const {
+    std::string_view t;
+    if (!ds_->cell(ds_->cur_, index_, t))
+        return 0;
+    if (auto i = numtext::parseInteger(t))
+        return *i;
+    if (auto d = numtext::parseFloat(t); d && type_ == FieldType::Float)
+        return static_cast<std::int64_t>(*d);
+    throw DbError("\"" + std::string(t) + "\" is not a valid integer (field " + name_ + ")");
+}
+
+double Field::AsFloat() const {
+    std::string_view t;
+    if (!ds_->cell(ds_->cur_, index_, t))
+        return 0;
+    if (auto d = numtext::parseFloat(t))
+        return *d;
+    throw DbError("\"" + std::string(t) + "\" is not a valid number (field " + name_ + ")");
+}
+
+// ---- Dataset ----
+
+Dataset::Dataset(std::string name) : name_(std::move(name)) {}
+Dataset::~Dataset() = default;
+
+void Dataset::SetFileName(const std::string& fileName) {
+    if (fileName == fileName_)
+        return;
+    if (active_)
+        throw DbError(name_ + ": cannot change the file name of an open dataset");
+    db_.reset();
+    fileName_ = fileName;
+}
+
+Database& Dataset::Connection() {
+    if (!db_) {
+        if (fileName_.empty())
+            throw DbError(name_ + ": no database file name set");
+        db_ = std::make_unique<Database>(fileName_);
+    }
+    return *db_;
+}
+
+void Dataset::Open() {
+    if (active_)
+        Close();
+    Database& db = Connection();
+    Statement st(db, sql_, name_);
+    st.bindAll(params_);
+
+    const int cols = st.columnCount();
+    std::vector<Field> fields;
+    fields.reserve(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        fields.push_back(Field(this, c, st.columnName(c), fieldTypeOf(st.declaredType(c))));
+
+    std::string arena;
+    std::vector<size_t> ends;
+    std::vector<bool> nulls;
+    int rows = 0;
+    while (st.step()) {
+        for (int c = 0; c < cols; ++c) {
+            bool isNull = st.columnIsNull(c);
+            if (!isNull) {
+                std::string text = st.columnText(c);
+                const FieldType type = fields[static_cast<size_t>(c)].type_;
+                if (text.empty())
+                    isNull = true;
+                else if (type == FieldType::Integer)
+                    isNull = !numtext::parseInteger(text) && !numtext::parseFloat(text);
+                else if (type == FieldType::Float)
+                    isNull = !numtext::parseFloat(text);
+                if (!isNull)
+                    arena += text;
+            }
+            ends.push_back(arena.size());
+            nulls.push_back(isNull);
+        }
+        ++rows;
+    }
+
+    fields_ = std::move(fields);
+    arena_ = std::move(arena);
+    cellEnd_ = std::move(ends);
+    nulls_ = std::move(nulls);
+    rowCount_ = rows;
+    active_ = true;
+    cur_ = rows > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = rows == 0;
+    notify(Event::Opened);
+}
+
+void Dataset::Open(const std::string& sql, SqlParams params) {
+    Close();
+    sql_ = sql;
+    params_ = std::move(params);
+    Open();
+}
+
+void Dataset::Close() {
+    if (!active_)
+        return;
+    active_ = false;
+    fields_.clear();
+    arena_.clear();
+    arena_.shrink_to_fit();
+    cellEnd_.clear();
+    cellEnd_.shrink_to_fit();
+    nulls_.clear();
+    rowCount_ = 0;
+    cur_ = -1;
+    bof_ = eof_ = true;
+    notify(Event::Closed);
+}
+
+void Dataset::Refresh() {
+    int row = cur_;
+    Open();
+    if (row >= 0 && rowCount_ > 0)
+        SetRecNo(std::min(row, rowCount_ - 1));
+}
+
+void Dataset::ExecSQL(const std::string& sql, const SqlParams& params) {
+    Statement st(Connection(), sql, name_);
+    st.bindAll(params);
+    while (st.step()) {
+    }
+}
+
+std::int64_t Dataset::LastInsertRowId() { return Connection().lastInsertRowId(); }
+
+void Dataset::checkOpen() const {
+    if (!active_)
+        throw DbError(name_ + ": dataset is not open");
+}
+
+void Dataset::First() {
+    checkOpen();
+    cur_ = rowCount_ > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = rowCount_ == 0;
+    notify(Event::Scrolled);
+}
+
+void Dataset::Next() {
+    checkOpen();
+    if (cur_ + 1 < rowCount_) {
+        ++cur_;
+        bof_ = false;
+    } else {
+        eof_ = true;
+    }
+    notify(Event::Scrolled);
+}
+
+void Dataset::Prior() {
+    checkOpen();
+    if (cur_ > 0) {
+        --cur_;
+        eof_ = false;
+    } else {
+        bof_ = true;
+    }
+    notify(Event::Scrolled);
+}
+
+void Dataset::Last() {
+    checkOpen();
+    cur_ = rowCount_ - 1;
+    eof_ = true;
+    bof_ = rowCount_ == 0;
+    notify(Event::Scrolled);
+}
+
+void Dataset::SetRecNo(int row) {
+    checkOpen();
+    if (rowCount_ == 0)
+        return;
+    row = std::clamp(row, 0, rowCount_ - 1);
+    if (row == cur_)
+        return;
+    cur_ = row;
+    bof_ = eof_ = false;
+    notify(Event::Scrolled);
+}
+
+const Field& Dataset::Fields(int index) const {
+    checkOpen();
+    if (index < 0 || index >= FieldCount())
+        throw DbError(name_ + ": field index out of range");
+    return fields_[static_cast<size_t>(index)];
+}
+
+const Field* Dataset::FindField(const std::string& name) const {
+    for (const Field& f : fields_)
+        if (equalsNoCase(f.name_, name))
+            return &f;
+    return nullptr;
+}
+
+const Field& Dataset::FieldByName(const std::string& name) const {
+    if (const Field* f = FindField(name))
+        return *f;
+    throw DbError(name_ + ": Field not found : \"" + name + "\"");
+}
+
+bool Dataset::Locate(const std::string& fieldName, const std::string& value, bool caseInsensitive) {
+    const Field& f = FieldByName(fieldName);
+    for (int r = 0; r < rowCount_; ++r) {
+        std::string text = CellText(r, f.index_);
+        if (f.type_ == FieldType::Float && !CellIsNull(r, f.index_))
+            text = numtext::formatFloat(*numtext::parseFloat(text));
+        if (caseInsensitive ? equalsNoCase(text, value) : text == value) {
+            cur_ = r;
+            bof_ = eof_ = false;
+            notify(Event::Scrolled);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Dataset::cell(int row, int col, std::string_view& text) const {
+    if (!active_ || row < 0 || row >= rowCount_)
+        return false;
+    const size_t i = static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(col);
+    if (nulls_[i])
+        return false;
+    const size_t begin = i == 0 ? 0 : cellEnd_[i - 1];
+    text = std::string_view(arena_).substr(begin, cellEnd_[i] - begin);
+    return true;
+}
+
+bool Dataset::CellIsNull(int row, int col) const {
+    std::string_view t;
+    return !cell(row, col, t);
+}
+
+std::string Dataset::CellText(int row, int col) const {
+    std::string_view t;
+    return cell(row, col, t) ? std::string(t) : std::string();
+}
+
+int Dataset::Subscribe(Listener listener) {
+    listeners_.emplace_back(nextToken_, std::move(listener));
+    return nextToken_++;
+}
+
+void Dataset::Unsubscribe(int token) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [token](const auto& p) { return p.first == token; }),
+                     listeners_.end());
+}
+
+void Dataset::notify(Event e) {
+    for (auto& [token, l] : listeners_)
+        l(e);
+}

@@ -1,0 +1,135 @@
+#pragma once
+// Dataset: a query result held in memory, read by column name, with a cursor.
+//
+// A dataset is bound to one database file and keeps its own connection to it. Opening prepares the
+// statement, binds the parameters and reads every row into memory as text; an empty text is held
+// like NULL. Fields are found by name ignoring case and take their kind from the declared type of
+// the column: INTEGER or INT whole numbers, FLOAT... or NUMERIC... floating-point numbers, TEXT long
+// text, VARCHAR... and computed columns text. A numeric field whose text is no number reads as NULL.
+#include "database.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class FieldType { Integer, Float, Memo, String };
+
+// The kind of field that a declared column type gives.
+FieldType fieldTypeOf(const std::string& declaredType);
+
+class Dataset;
+
+class Field {
+public:
+    const std::string& FieldName() const { return name_; }
+    FieldType DataType() const { return type_; }
+    int Index() const { return index_; }
+
+    bool IsNull() const;
+    std::string AsString() const;   // "" for NULL; floats with "." as separator
+    std::int64_t AsInteger() const; // 0 for NULL; throws DbError for a text that is no whole number
+    double AsFloat() const;         // 0 for NULL; throws DbError for a text that is no number
+
+private:
+    friend class Dataset;
+    Field(const Dataset* ds, int index, std::string name, FieldType type)
+        : ds_(ds), index_(index), name_(std::move(name)), type_(type) {}
+    const Dataset* ds_;
+    int index_;
+    std::string name_;
+    FieldType type_;
+};
+
+class Dataset {
+public:
+    enum class Event { Opened, Closed, Scrolled };
+    using Listener = std::function<void(Event)>;
+
+    // `name` identifies the dataset in error messages ("ZamowienieDataset: no such table ...").
+    explicit Dataset(std::string name = "Dataset");
+    ~Dataset();
+    Dataset(const Dataset&) = delete;
+    Dataset& operator=(const Dataset&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    // Binding to a file: the same name may be set again at any time; a different name on an open
+    // dataset is an error. The connection is made at first use.
+    void SetFileName(const std::string& fileName);
+    const std::string& FileName() const { return fileName_; }
+
+    void SetSQL(const std::string& sql) { sql_ = sql; }
+    const std::string& SQL() const { return sql_; }
+    void SetParams(SqlParams params) { params_ = std::move(params); }
+    const SqlParams& Params() const { return params_; }
+
+    void Open();
+    // Close, set the statement and its parameters, open.
+    void Open(const std::string& sql, SqlParams params = {});
+    void Close();
+    void Refresh(); // runs the query again and keeps the cursor's row number where it can
+    bool Active() const { return active_; }
+
+    // Runs the first statement of `sql` once, without reading rows. Throws DbError when the
+    // statement cannot be prepared or fails while running.
+    void ExecSQL(const std::string& sql, const SqlParams& params = {});
+    std::int64_t LastInsertRowId();
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    int RecordCount() const { return rowCount_; }
+    int RecNo() const { return cur_; } // 0-based row of the cursor, -1 when empty or closed
+    void SetRecNo(int row);            // moves the cursor to a row (clamped)
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    const Field& Fields(int index) const;
+    const Field* FindField(const std::string& name) const;
+    const Field& FieldByName(const std::string& name) const; // throws DbError when missing
+
+    // Moves to the first row whose field equals `value`; the cursor stays put when none does.
+    bool Locate(const std::string& fieldName, const std::string& value, bool caseInsensitive = false);
+
+    // Cell access for views: row and column from 0.
+    bool CellIsNull(int row, int col) const;
+    std::string CellText(int row, int col) const;
+
+    // Listeners hear of opening, closing and cursor moves (views bound to the dataset).
+    int Subscribe(Listener listener);
+    void Unsubscribe(int token);
+
+    Database& Connection();
+
+private:
+    friend class Field;
+    void notify(Event e);
+    void checkOpen() const;
+    // raw cell: false for NULL
+    bool cell(int row, int col, std::string_view& text) const;
+
+    std::string name_;
+    std::string fileName_;
+    std::unique_ptr<Database> db_;
+    std::string sql_;
+    SqlParams params_;
+
+    bool active_ = false;
+    int rowCount_ = 0;
+    int cur_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    std::vector<Field> fields_;
+    // All cells' texts one after the other; cellEnd_[r * cols + c] ends the cell, a cell is NULL when
+    // its bit in nulls_ is set.
+    std::string arena_;
+    std::vector<size_t> cellEnd_;
+    std::vector<bool> nulls_;
+
+    int nextToken_ = 1;
+    std::vector<std::pair<int, Listener>> listeners_;
+};

@@ -1,0 +1,63 @@
+#include "numtext.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace numtext {
+
+std::optional<std::int64_t> parseInteger(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    std::string_view digits = text;
+    if (digits.front() == '+')
+        digits.remove_prefix(1);
+    std::int64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    if (ec != std::errc() || ptr != end || digits.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseFloat(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    std::string_view digits = text;
+    if (digits.front() == '+')
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return std::nullopt;
+    double value = 0;
+    const char* end = digits.data() + digits.size();
+    // from_chars never consults the locale, so "," is never taken for a separator.
+    auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string formatFloat(double value) {
+    char buf[64];
+    for (int precision = 1; precision <= 15; ++precision) {
+        auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+        if (ec == std::errc()) {
+            double back = 0;
+            std::from_chars(buf, ptr, back);
+            if (back == value || precision == 15)
+                return std::string(buf, ptr);
+        }
+    }
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, ptr);
+}
+
+std::string formatFixed(double value, int decimals) {
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return {};
+    return std::string(buf, ptr);
+}
+
+} // namespace numtext

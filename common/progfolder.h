@@ -1,0 +1,23 @@
+#pragma once
+// The program folder and the file names by which the three programs find one another.
+#include <string>
+
+namespace progfolder {
+
+inline constexpr const char* CatalogueExe = "katalogvortel.exe";
+inline constexpr const char* CarryOverExe = "rir.exe";
+inline constexpr const char* LauncherExe = "vostart.exe";
+
+// The native path separator as text.
+std::string separator();
+
+// Full path of the running executable.
+std::string executablePath();
+
+// The folder of the running executable, ending with the native separator.
+std::string executableFolder();
+
+// Everything up to and including the last path separator of a file name ("" when there is none).
+std::string folderOf(const std::string& fileName);
+
+} // namespace progfolder
