@@ -1,0 +1,58 @@
+#include "app.h"
+
+#include "czesc_e.h"
+#include "czesci_view.h"
+#include "dod_form.h"
+#include "farch_zam.h"
+#include "kvwindow.h"
+#include "main_form.h"
+#include "messages.h"
+#include "nag_form.h"
+#include "rir_form.h"
+#include "schemat_form.h"
+#include "urzadzenia_form.h"
+
+KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(msg::ApplicationTitle());
+    setApplicationDisplayName(msg::ApplicationTitle());
+    // Closing the main window ends the program, whatever other windows are open.
+    setQuitOnLastWindowClosed(false);
+}
+
+bool KvApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ReportHandlerException(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void CreateWindows() {
+    nag_form = new Tnag_form;
+    urzadzenia_form = new Turzadzenia_form;
+    main_form = new Tmain_form;
+    schemat_form = new Tschemat_form;
+    czesci_view = new Tczesci_view;
+    czesc_e = new Tczesc_e;
+    rir_form = new Takt_form;
+    dod_form = new Tdod_form;
+    farch_zam = new Tfarch_zam;
+}
+
+template <class T> static void destroy(T*& w) {
+    delete w;
+    w = nullptr;
+}
+
+void DestroyWindows() {
+    destroy(farch_zam);
+    destroy(dod_form);
+    destroy(rir_form);
+    destroy(czesc_e);
+    destroy(czesci_view);
+    destroy(schemat_form);
+    destroy(main_form);
+    destroy(urzadzenia_form);
+    destroy(nag_form);
+}

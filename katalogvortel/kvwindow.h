@@ -1,0 +1,66 @@
+#pragma once
+// The base of every window of the catalogue.
+//
+// - FormShow runs when a hidden window becomes visible through show(); showing a visible window does
+//   nothing, and restoring from minimised is not a show.
+// - FormClose decides what closing does: a secondary window hides, the main window ends the program,
+//   CloseAction::None refuses the close.
+// - FormActivate runs when the window is activated.
+// - A window offers operations by name (looked up with the name upper-cased), which other windows
+//   call through CallByName().
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+enum class CloseAction { None, Hide, Free };
+
+class KvWindow : public QWidget {
+    Q_OBJECT
+public:
+    using Operation = std::function<void(const QString&)>;
+
+    explicit KvWindow(QWidget* parent = nullptr);
+
+    // The application's main window ends the program when it closes.
+    void SetMainWindow(bool main) { mainWindow_ = main; }
+    bool IsMainWindow() const { return mainWindow_; }
+
+    // Shows the window if hidden, restores it if minimised, raises and activates it.
+    void ShowOnTop();
+
+    // The table of named operations.
+    const Operation* FindOperation(const QString& name) const;
+
+protected:
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormClose(CloseAction& action) { Q_UNUSED(action); }
+    virtual void FormActivate() {}
+
+    void RegisterOperation(const QString& name, Operation op);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool mainWindow_ = false;
+    QHash<QString, Operation> operations_;
+};
+
+// Runs a handler; an exception that escapes it goes to the application's exception report
+// ("SPVortel": OK goes on, Cancel ends the program). Connect every control's signal through it.
+void RunHandler(const std::function<void()>& handler);
+// The report itself, for an exception caught elsewhere.
+void ReportHandlerException(const QString& message);
+
+// The program's window of that exact name (letter case counts), or nullptr.
+KvWindow* FindWindow(const QString& name);
+
+// Finds the window by name, calls its operation `op1` with `arg1` ("nie ma" when it lacks it), then,
+// when `op2` is given and found, `op2` with `arg2`; then shows the window on top. Nothing happens
+// when no window has that name. An exception from an operation leaves at once.
+void CallByName(const QString& windowName, const QString& op1, const QString& arg1,
+                const QString& op2 = QString(), const QString& arg2 = QString());

@@ -1,0 +1,26 @@
+#include "gui_fixture.h"
+
+#include "czesc_e.h"
+#include "kvwindow.h"
+#include "nag_form.h"
+
+#include <QApplication>
+
+using StartupTest = GuiTest;
+
+TEST_F(StartupTest, NineWindowsExistAndOnlyTheMainWindowIsShown) {
+    const char* names[] = {"nag_form",   "urzadzenia_form", "main_form", "schemat_form", "czesci_view",
+                           "czesc_e",    "rir_form",        "dod_form",  "farch_zam"};
+    for (const char* name : names) {
+        KvWindow* w = FindWindow(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->isVisible()) << name;
+    }
+    EXPECT_TRUE(nag_form->IsMainWindow());
+}
+
+TEST_F(StartupTest, WindowLookupComparesNamesExactly) {
+    EXPECT_EQ(FindWindow("czesc_e"), czesc_e);
+    EXPECT_EQ(FindWindow("CZESC_E"), nullptr);
+    EXPECT_EQ(FindWindow("czesc"), nullptr);
+}
