@@ -1,1 +1,227 @@
+#include "dataset.h"
+
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class DatasetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("dataset_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db"))
+                    .string();
+        std::filesystem::remove(path_);
+        Database db(path_);
+        db.exec("create table t (i INTEGER, n INT, f FLOAT, num NUMERIC(10,2), tx TEXT, vc VARCHAR(20), "
+                "nt, bi BIGINT)");
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+
+    void insert(const SqlParams& values) {
+        Database db(path_);
+        Statement st(db, "insert into t values (?,?,?,?,?,?,?,?)");
+        st.run(values);
+    }
+
+    std::string path_;
+};
+
+TEST_F(DatasetTest, DeclaredTypesGiveFieldKinds) {
+    insert({SqlValue::integer(1), SqlValue::integer(2), SqlValue::real(1.5), SqlValue::real(2.25),
+            SqlValue::text("memo"), SqlValue::text("short"), SqlValue::text("x"), SqlValue::integer(3)});
+    Dataset ds("TypesDataset");
+    ds.SetFileName(path_);
+    ds.Open("select t.*, i + 1 as computed from t");
+    const struct {
+        const char* field;
+        FieldType type;
+        const char* text;
+    } cases[] = {
+        {"i", FieldType::Integer, "1"},       {"n", FieldType::Integer, "2"},
+        {"f", FieldType::Float, "1.5"},       {"num", FieldType::Float, "2.25"},
+        {"tx", FieldType::Memo, "memo"},      {"vc", FieldType::String, "short"},
+        {"nt", FieldType::String, "x"},       {"bi", FieldType::String, "3"},
+        {"computed", FieldType::String, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const Field& f = ds.FieldByName(c.field);
+        EXPECT_EQ(f.DataType(), c.type);
+        EXPECT_EQ(f.AsString(), c.text);
+        EXPECT_FALSE(f.IsNull());
+    }
+}
+
+TEST_F(DatasetTest, StoredValuesReadAsTheirFieldKindAllows) {
+    // A numeric field whose text is no number reads as NULL; empty text is NULL everywhere.
+    const struct {
+        SqlValue stored;
+        const char* column;
+        bool isNull;
+        const char* text;
+    } cases[] = {
+        {SqlValue::text("abc"), "i", true, ""},
+        {SqlValue::text("abc"), "f", true, ""},
+        {SqlValue::text("12,5"), "f", true, ""},
+        {SqlValue::text("12.50"), "f", false, "12.5"},
+        {SqlValue::text(""), "vc", true, ""},
+        {SqlValue::text(""), "tx", true, ""},
+        {SqlValue::null(), "vc", true, ""},
+        {SqlValue::text(" "), "vc", false, " "},
+        {SqlValue::real(36.3), "f", false, "36.3"},
+        {SqlValue::real(3 * 12.1), "f", false, "36.3"},
+        {SqlValue::integer(-7), "i", false, "-7"},
+    };
+    const char* columns[] = {"i", "n", "f", "num", "tx", "vc", "nt", "bi"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " <- " + c.text);
+        SqlParams row(8);
+        for (int k = 0; k < 8; ++k)
+            if (std::string(columns[k]) == c.column)
+                row[static_cast<size_t>(k)] = c.stored;
+        Database db(path_);
+        db.exec("delete from t");
+        Statement(db, "insert into t values (?,?,?,?,?,?,?,?)").run(row);
+        Dataset ds;
+        ds.SetFileName(path_);
+        ds.Open("select * from t");
+        ASSERT_EQ(ds.RecordCount(), 1);
+        EXPECT_EQ(ds.FieldByName(c.column).IsNull(), c.isNull);
+        EXPECT_EQ(ds.FieldByName(c.column).AsString(), c.text);
+    }
+}
+
+TEST_F(DatasetTest, FieldNamesIgnoreCaseAndAliasesAreNames) {
+    {
+        Database db(path_);
+        db.exec("create table zamowienie_e (poz INTEGER, code VARCHAR(20), nazwa VARCHAR(50))");
+        db.exec("insert into zamowienie_e values (1, '1234.567', 'Fan')");
+    }
+    Dataset ds;
+    ds.SetFileName(path_);
+    ds.Open("select oid as oid, * from zamowienie_e");
+    EXPECT_EQ(ds.FieldByName("Poz").AsInteger(), 1);
+    EXPECT_EQ(ds.FieldByName("CODE").AsString(), "1234.567");
+    EXPECT_EQ(ds.FieldByName("Nazwa").AsString(), "Fan");
+    EXPECT_EQ(ds.FieldByName("OID").AsInteger(), 1);
+    EXPECT_EQ(ds.FindField("missing"), nullptr);
+    EXPECT_THROW(ds.FieldByName("missing"), DbError);
+}
+
+TEST_F(DatasetTest, PrepareErrorNamesTheDatasetAndCarriesSqliteMessage) {
+    Dataset ds("ZamowienieDataset");
+    ds.SetFileName(path_);
+    try {
+        ds.Open("select * from no_such_table");
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("ZamowienieDataset"), std::string::npos) << m;
+        EXPECT_NE(m.find("no such table: no_such_table"), std::string::npos) << m;
+    }
+    EXPECT_FALSE(ds.Active());
+    EXPECT_THROW(ds.ExecSQL("delete from nothing_here"), DbError);
+}
+
+TEST_F(DatasetTest, FailureWhileRunningIsReported) {
+    {
+        Database db(path_);
+        db.exec("create table u (k INTEGER UNIQUE)");
+        db.exec("insert into u values (1)");
+    }
+    Dataset ds;
+    ds.SetFileName(path_);
+    EXPECT_THROW(ds.ExecSQL("insert into u values (?)", {SqlValue::integer(1)}), DbError);
+}
+
+TEST_F(DatasetTest, ExecSqlRunsOnlyTheFirstStatement) {
+    Dataset ds;
+    ds.SetFileName(path_);
+    ds.ExecSQL("insert into t(i) values (1); insert into t(i) values (2)");
+    ds.Open("select * from t");
+    EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST_F(DatasetTest, CursorWalksRowsLikeATable) {
+    for (int i = 1; i <= 3; ++i)
+        insert({SqlValue::integer(i)});
+    Dataset ds;
+    ds.SetFileName(path_);
+    ds.Open("select i from t order by i");
+    EXPECT_TRUE(ds.Bof());
+    std::string seen;
+    while (!ds.Eof()) {
+        seen += ds.FieldByName("i").AsString();
+        ds.Next();
+    }
+    EXPECT_EQ(seen, "123");
+    EXPECT_EQ(ds.FieldByName("i").AsInteger(), 3); // stays on the last row
+    ds.Prior();
+    EXPECT_EQ(ds.FieldByName("i").AsInteger(), 2);
+    ds.First();
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_TRUE(ds.Locate("i", "2"));
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_FALSE(ds.Locate("i", "9"));
+    EXPECT_EQ(ds.RecNo(), 1);
+
+    ds.Open("select i from t where i > 5");
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.RecordCount(), 0);
+    EXPECT_TRUE(ds.FieldByName("i").IsNull());
+}
+
+TEST_F(DatasetTest, ParametersBindAsNumbersOrText) {
+    insert({SqlValue::integer(10), {}, SqlValue::real(2.5), {}, {}, SqlValue::text("0010")});
+    Dataset ds;
+    ds.SetFileName(path_);
+    // "10" bound as a number matches the integer 10; "0010" as text matches the text only.
+    ds.Open("select * from t where i = ? and vc = ? and f = ?",
+            {SqlValue::number("10"), SqlValue::text("0010"), SqlValue::number("2.5")});
+    EXPECT_EQ(ds.RecordCount(), 1);
+    ds.Open("select * from t where i = ?", {SqlValue::text("10x")});
+    EXPECT_EQ(ds.RecordCount(), 0);
+    // A value can never change what the statement does.
+    ds.Open("select * from t where vc = ?", {SqlValue::text("x' or '1'='1")});
+    EXPECT_EQ(ds.RecordCount(), 0);
+}
+
+TEST_F(DatasetTest, FileNameRules) {
+    Dataset ds;
+    ds.SetFileName(path_);
+    ds.Open("select * from t");
+    EXPECT_NO_THROW(ds.SetFileName(path_));
+    EXPECT_THROW(ds.SetFileName(path_ + ".other"), DbError);
+    ds.Close();
+    const std::string fresh = path_ + ".fresh";
+    std::filesystem::remove(fresh);
+    ds.SetFileName(fresh); // a missing file is created empty; the query then finds no table
+    EXPECT_THROW(ds.Open("select * from t"), DbError);
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    std::filesystem::remove(fresh);
+}
+
+TEST_F(DatasetTest, CommaDecimalLocaleStillUsesFullStop) {
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_ALL, "pl_PL.UTF-8") && !std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    insert({{}, {}, SqlValue::number("12.1")});
+    Dataset ds;
+    ds.SetFileName(path_);
+    ds.Open("select f, f * 3 as triple from t where f = ?", {SqlValue::number("12.1")});
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName("f").AsString(), "12.1");
+    EXPECT_DOUBLE_EQ(ds.FieldByName("f").AsFloat(), 12.1);
+}
+
+} // namespace
