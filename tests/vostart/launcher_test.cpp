@@ -1,0 +1,281 @@
+// The launcher's unit, driven in-process with the error box and the program starter handed in.
+#include "launcher.h"
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace vostart_test;
+
+namespace {
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+TEST(VersionCompare, ComparesByteByByte) {
+    struct Case {
+        std::string a, b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"1.10", "1.9", -1},  // not numbers: '1' < '9'
+        {"1.9", "1.10", 1},
+        {"1.1 ", "1.1", 1},   // the longer text sorts after its beginning
+        {"1.1", "1.1 ", -1},
+        {"1.1b", "1.1B", 1},  // letter case counts
+        {"1.0", "1.0", 0},
+        {"", "", 0},
+        {"", "1.0", -1},      // the empty text sorts before any other
+        {"1.0", "", 1},
+        {"\xE9", "z", 1},     // bytes above 127 count as 128..255
+        {std::string("a\0b", 3), std::string("a\0c", 3), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.a + "\" vs \"" + c.b + "\"");
+        EXPECT_EQ(sign(vostart::compareVersionTexts(c.a, c.b)), c.expected);
+    }
+}
+
+TEST(VersionText, IsTheFirstLineAsStored) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // nothing: the file does not exist
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt, "1.0"},
+        {"empty file", "", ""},
+        {"no line end", "1.2", "1.2"},
+        {"CR LF", "1.2\r\n", "1.2"},
+        {"two lines", "1.3\r\nanything else\r\n", "1.3"},
+        {"LF only", "1.3\nnext", "1.3"},
+        {"CR only", "1.3\rnext", "1.3"},
+        {"starts with a line end", "\r\n1.4", ""},
+        {"blanks kept", "  1.5 \t\r\n", "  1.5 \t"},
+        {"other bytes kept", std::string("v\0\x1A\xC3\xA9", 5), std::string("v\0\x1A\xC3\xA9", 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.content)
+            writeFile(folder / "sakt.dat", *c.content);
+        EXPECT_EQ(vostart::readVersionText(folder.withSeparator() + "sakt.dat"), c.expected);
+    }
+}
+
+TEST(VersionText, UnreadableFileIsAnError) {
+    TempFolder folder;
+    fs::create_directory(folder / "sakt.dat");  // exists, but cannot be read as a file
+    EXPECT_THROW(vostart::readVersionText(folder.withSeparator() + "sakt.dat"), vostart::LauncherError);
+}
+
+TEST(VersionFile, IsWrittenAsOneLineWithCrLf) {
+    TempFolder folder;
+    writeFile(folder / "ver.dat", "0.9\r\nold second line that must go\r\n");
+    vostart::writeVersionFile(folder.withSeparator() + "ver.dat", "1.1 ");
+    EXPECT_EQ(readFile(folder / "ver.dat"), "1.1 \r\n");
+}
+
+// Runs the launcher on a folder, recording the programs it starts and the boxes it shows.
+struct Outcome {
+    std::vector<std::string> started;
+    std::vector<std::pair<std::string, std::string>> boxes;
+    int exitCode = -1;
+};
+
+Outcome runIn(const TempFolder& folder, bool realStarter = false) {
+    Outcome run;
+    auto box = [&](const std::string& title, const std::string& text) { run.boxes.emplace_back(title, text); };
+    if (realStarter) {
+        run.exitCode = vostart::runLauncher(folder.withSeparator(), box);
+    } else {
+        run.exitCode = vostart::runLauncher(folder.withSeparator(), box,
+                                            [&](const std::string& cmd) { run.started.push_back(cmd); });
+    }
+    return run;
+}
+
+TEST(Launcher, DecidesFromTheVersionTexts) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> sakt, ver;
+        bool update;
+    };
+    const Case cases[] = {
+        {"no version files", std::nullopt, std::nullopt, false},
+        {"staged 1.2, nothing installed", "1.2\r\n", std::nullopt, true},
+        {"staged 1.0, nothing installed", "1.0\r\n", std::nullopt, false},
+        {"nothing staged, installed 0.9", std::nullopt, "0.9\r\n", true},
+        {"1.10 after 1.9", "1.10\r\n", "1.9\r\n", false},
+        {"trailing blank", "1.1 \r\n", "1.1\r\n", true},
+        {"lower-case letter", "1.1b", "1.1B\r\n", true},
+        {"equal texts", "2.0\r\n", "2.0\r\n", false},
+        {"equal first lines", "2.0\r\nstaged", "2.0\ninstalled", false},
+        {"two-line staged file", "1.3\r\n9.9\r\n", "1.2\r\n", true},
+        {"empty staged file", "", "1.2\r\n", false},
+        {"both empty", "", "", false},
+        {"empty installed file", "0.1", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.sakt)
+            writeFile(folder / "sakt.dat", *c.sakt);
+        if (c.ver)
+            writeFile(folder / "ver.dat", *c.ver);
+        writeFile(folder / "rir/bin/rir.exe", "new carry-over program");
+
+        const Outcome run = runIn(folder);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.boxes.empty());
+        if (c.update) {
+            EXPECT_EQ(run.started, std::vector<std::string>{folder.withSeparator() + "rir.exe"});
+            const std::string staged = c.sakt ? vostart::readVersionText((folder / "sakt.dat").string()) : "1.0";
+            EXPECT_EQ(readFile(folder / "ver.dat"), staged + "\r\n");
+            EXPECT_EQ(readFile(folder / "rir.exe"), "new carry-over program");
+        } else {
+            EXPECT_EQ(run.started, std::vector<std::string>{folder.withSeparator() + "katalogvortel.exe"});
+            EXPECT_EQ(readFile(folder / "ver.dat"), c.ver);  // left as it was, or still missing
+            EXPECT_FALSE(fs::exists(folder / "rir.exe"));
+        }
+    }
+}
+
+TEST(Launcher, WithoutCarryOverProgramStartsNothingButRecordsTheVersion) {
+    TempFolder folder;
+    writeFile(folder / "sakt.dat", "1.2\r\n");
+    writeFile(folder / "rir/bin/katalogvortel.exe", "new catalogue");
+
+    const Outcome run = runIn(folder);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_TRUE(run.started.empty());
+    EXPECT_EQ(readFile(folder / "ver.dat"), "1.2\r\n");
+    EXPECT_EQ(readFile(folder / "katalogvortel.exe"), "new catalogue");
+
+    // The next start finds equal texts and starts the catalogue.
+    const Outcome next = runIn(folder);
+    EXPECT_EQ(next.started, std::vector<std::string>{folder.withSeparator() + "katalogvortel.exe"});
+}
+
+TEST(Launcher, CopyTakesOnlyFilesDirectlyInStagingFolder) {
+    TempFolder folder;
+    writeFile(folder / "sakt.dat", "1.2");
+    writeFile(folder / "ver.dat", "1.1\r\n");
+    writeFile(folder / "katalogvortel.exe", "old catalogue");
+    writeFile(folder / "keep.txt", "untouched");
+    writeFile(folder / "rir/bin/katalogvortel.exe", "new catalogue");
+    writeFile(folder / "rir/bin/notes.txt", "new notes");
+    writeFile(folder / "rir/bin/sub/inner.txt", "must stay in the staging folder");
+    writeFile(folder / "rir/files/data.txt", "not the launcher's business");
+
+    const Outcome run = runIn(folder);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(readFile(folder / "katalogvortel.exe"), "new catalogue");
+    EXPECT_EQ(readFile(folder / "notes.txt"), "new notes");
+    EXPECT_EQ(readFile(folder / "keep.txt"), "untouched");
+    EXPECT_FALSE(fs::exists(folder / "sub"));
+    EXPECT_FALSE(fs::exists(folder / "inner.txt"));
+    EXPECT_FALSE(fs::exists(folder / "data.txt"));
+    EXPECT_EQ(readFile(folder / "ver.dat"), "1.2\r\n");
+    EXPECT_TRUE(run.started.empty());
+
+    // Nothing of the temporary copies is left behind.
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();
+}
+
+TEST(Launcher, MissingStagingFolderStillRecordsTheVersionAndStartsCarryOver) {
+    TempFolder folder;
+    writeFile(folder / "sakt.dat", "1.2");
+    writeFile(folder / "rir.exe", "installed carry-over program");
+
+    const Outcome run = runIn(folder);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(readFile(folder / "ver.dat"), "1.2\r\n");
+    EXPECT_EQ(run.started, std::vector<std::string>{folder.withSeparator() + "rir.exe"});
+}
+
+TEST(Launcher, UnreadableStagedVersionStopsBeforeAnything) {
+    TempFolder folder;
+    fs::create_directory(folder / "sakt.dat");
+    writeFile(folder / "rir/bin/rir.exe", "new");
+
+    const Outcome run = runIn(folder);
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].first, "Error");
+    EXPECT_NE(run.boxes[0].second.find("sakt.dat"), std::string::npos) << run.boxes[0].second;
+    EXPECT_TRUE(run.started.empty());
+    EXPECT_FALSE(fs::exists(folder / "ver.dat"));
+    EXPECT_FALSE(fs::exists(folder / "rir.exe"));
+}
+
+TEST(Launcher, UnreadableInstalledVersionStopsBeforeTheCopy) {
+    TempFolder folder;
+    writeFile(folder / "sakt.dat", "1.2");
+    fs::create_directory(folder / "ver.dat");
+    writeFile(folder / "rir/bin/rir.exe", "new");
+
+    const Outcome run = runIn(folder);
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].first, "Error");
+    EXPECT_NE(run.boxes[0].second.find("ver.dat"), std::string::npos) << run.boxes[0].second;
+    EXPECT_TRUE(run.started.empty());
+    EXPECT_FALSE(fs::exists(folder / "rir.exe"));
+}
+
+TEST(Launcher, UnwritableInstalledVersionKeepsTheCopyAndStartsNothing) {
+    TempFolder folder;
+    writeFile(folder / "sakt.dat", "1.2");
+    // "ver.dat" does not exist (a dangling link reads as missing), and cannot be created
+    // because its target lies in a folder that does not exist.
+    fs::create_symlink(folder / "no-such-folder" / "ver.dat", folder / "ver.dat");
+    writeFile(folder / "rir/bin/rir.exe", "new");
+
+    const Outcome run = runIn(folder);
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].first, "Error");
+    EXPECT_NE(run.boxes[0].second.find("ver.dat"), std::string::npos) << run.boxes[0].second;
+    EXPECT_TRUE(run.started.empty());
+    EXPECT_EQ(readFile(folder / "rir.exe"), "new");  // the copy ran before the write
+}
+
+TEST(Launcher, ProgramThatCannotStartIsReportedWithItsCommandLineAndErrorNumber) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> sakt;
+        const char* program;
+        bool present;  // present but not executable, or missing
+        int error;
+    };
+    const Case cases[] = {
+        {"missing catalogue", std::nullopt, "katalogvortel.exe", false, ENOENT},
+        {"catalogue not executable", std::nullopt, "katalogvortel.exe", true, EACCES},
+        {"carry-over not executable", "1.2", "rir.exe", true, EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.sakt)
+            writeFile(folder / "sakt.dat", *c.sakt);
+        if (c.present) {
+            writeFile(folder / c.program, "not a program");
+            fs::permissions(folder / c.program, fs::perms::owner_read | fs::perms::owner_write);
+        }
+
+        const Outcome run = runIn(folder, /*realStarter=*/true);
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_EQ(run.boxes.size(), 1u);
+        EXPECT_EQ(run.boxes[0].first, "Error");
+        EXPECT_EQ(run.boxes[0].second,
+                  "Failed to execute " + folder.withSeparator() + c.program + " : " + std::to_string(c.error));
+        EXPECT_EQ(readFile(folder / "ver.dat"), c.sakt ? std::optional<std::string>(*c.sakt + "\r\n") : std::nullopt);
+    }
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// The launcher's work: decide from the version files whether a staged program update is pending,
+// apply it (copy `rir/bin/` over the program folder, record the version, start the carry-over
+// program) or start the catalogue. Free of Qt: the error box is handed in by the caller.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vostart {
+
+inline constexpr const char* AppTitle = "VoStart";
+inline constexpr const char* ErrorTitle = "Error";
+inline constexpr const char* StagedVersionFile = "sakt.dat";
+inline constexpr const char* InstalledVersionFile = "ver.dat";
+// Version text of a version file that does not exist.
+inline constexpr const char* MissingVersion = "1.0";
+
+// A step that failed; the message is what the user reads in the error box.
+class LauncherError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The first line of a version file as stored: every byte up to the first CR or LF, blanks kept.
+// "" for an empty file, MissingVersion when the file does not exist. Throws LauncherError when
+// the file exists but cannot be opened or read.
+std::string readVersionText(const std::string& fileName);
+
+// Byte-by-byte comparison (bytes 0..255, a prefix sorts first): <0, 0 or >0.
+int compareVersionTexts(std::string_view a, std::string_view b);
+
+// Copies every regular file directly inside <programFolder>rir/bin/ (no sub-folders) into the
+// program folder, replacing files of the same name. Failures are not reported: a file that cannot
+// be copied is left as it was and the rest are copied all the same.
+void copyStagedPrograms(const std::string& programFolder);
+
+// Creates or replaces the file with the one line `version` followed by CR LF.
+// Throws LauncherError when it cannot be created or written.
+void writeVersionFile(const std::string& fileName, const std::string& version);
+
+// Starts the program file `commandLine` without arguments and without a shell, in the current
+// working directory, and does not wait for it. Throws LauncherError
+// "Failed to execute <commandLine> : <system error number>" when it cannot be started.
+void startProgram(const std::string& commandLine);
+
+using ErrorBox = std::function<void(const std::string& title, const std::string& text)>;
+using ProgramStarter = std::function<void(const std::string& commandLine)>;
+
+// Runs the launcher for a program folder (ending with the separator). An error stops at once:
+// it is shown through `showError` with the title "Error" and no later step runs.
+// Returns the process exit code: 0, or 1 after an error.
+int runLauncher(const std::string& programFolder, const ErrorBox& showError,
+                const ProgramStarter& start = startProgram);
+
+} // namespace vostart
