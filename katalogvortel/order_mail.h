@@ -1,0 +1,67 @@
+#pragma once
+// The open order as the order window shows it, and the order e-mail built from it: a "mailto:" URL
+// whose subject and body the user's mail program opens in a new message.
+//
+// The order window fills an OrderSheet from its boxes, memos and datasets (every value as the text
+// the control or dataset gives) and hands it to OrderMailUrl / OpenOrderMail here, or to the printed
+// order (order_print.h).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class QTextDocument;
+
+// One line of the order, each column as the lines dataset gives it.
+struct OrderSheetLine {
+    QString poz;
+    QString code;
+    QString nazwa;
+    QString cena;
+    QString ilosc;
+    QString wartosc;
+};
+
+// The open order's texts at the moment the user sends or prints it.
+struct OrderSheet {
+    QString number;             // order-number box, as typed
+    QString date;               // date box, "yyyy-mm-dd"
+    QStringList purchaserLines; // purchaser memo, lines as displayed (see MemoDisplayLines)
+    QStringList remarkLines;    // remarks memo, lines as displayed
+    std::vector<OrderSheetLine> lines; // in ascending poz
+    QString totalQuantity;      // header ilosc
+    QString totalValue;         // header wartosc
+};
+
+// The lines of a memo's document as the memo displays them: every line that word wrap makes counts
+// as a line of its own (taken as laid out), a line break that ends the text opens no further line,
+// and an empty document has no lines. A block the document has not laid out yet counts as one line.
+QStringList MemoDisplayLines(const QTextDocument& document);
+
+// A part description as the order e-mail lists it: the description followed by ", ", with every
+// '#', '&' and '"' removed.
+QString CleanedPartName(const QString& nazwa);
+
+// Subject of the order e-mail: the text-table word for "ORDER".
+QString OrderMailSubject();
+
+// Body of the order e-mail, its line breaks as single line feeds ('\n').
+QString OrderMailBody(const OrderSheet& order);
+
+// The complete "mailto:" URL, percent-encoded in UTF-8 (RFC 6068): every character of the recipient
+// other than letters, digits, "-._~" and "@", and of subject and body other than letters, digits
+// and "-._~", is written as %XX, so the mail program decodes exactly OrderMailSubject() and
+// OrderMailBody() whatever the values hold.
+QByteArray OrderMailEncodedUrl(const OrderSheet& order, const QString& recipient);
+QUrl OrderMailUrl(const OrderSheet& order, const QString& recipient);
+
+// Hands a URL to the desktop; true when a program took it.
+using UrlOpener = std::function<bool(const QUrl&)>;
+
+// Opens the order e-mail in the user's mail program through `opener` (QDesktopServices::openUrl
+// when empty). Returns false when the URL could not be opened, so that the caller can tell the user
+// and keep the order open.
+bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener = {});
