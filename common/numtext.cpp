@@ -38,17 +38,22 @@ std::optional<double> parseFloat(std::string_view text) {
 }
 
 std::string formatFloat(double value) {
+    // The fewest significant digits (at most 15) that read back as the value; then the shortest
+    // writing of that number, which prefers "10" and "9999999000" to "1e+01" and "9.999999e+09".
     char buf[64];
+    double rounded = value;
     for (int precision = 1; precision <= 15; ++precision) {
         auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
         if (ec == std::errc()) {
             double back = 0;
             std::from_chars(buf, ptr, back);
-            if (back == value || precision == 15)
-                return std::string(buf, ptr);
+            if (back == value || precision == 15) {
+                rounded = back;
+                break;
+            }
         }
     }
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, rounded);
     return std::string(buf, ptr);
 }
 

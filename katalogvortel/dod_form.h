@@ -1,13 +1,90 @@
 #pragma once
+// The order window: composes the one open order from part codes handed over by other windows (or
+// typed into the code box), shows its lines and totals, and keeps the purchaser data in "zam.dat".
+#include "dataset.h"
+#include "dataset_model.h"
 #include "kvwindow.h"
 #include "ui_dod_form.h"
+
+#include <QChar>
+#include <QString>
+
+#include <memory>
+
+class QPlainTextEdit;
 
 class Tdod_form : public KvWindow {
     Q_OBJECT
 public:
     explicit Tdod_form(QWidget* parent = nullptr);
+    ~Tdod_form() override;
 
     Ui::dod_form ui;
+
+    // Part code to look up at the next showing; empty = none.
+    QString RIR_CODE;
+    // Id of the open order as read from the database.
+    QString RIR_ID_ZAMOWIENIE;
+    // Mode of Button2: 0 adds a line, 1 applies a changed quantity to the current line.
+    int FORM_STAN = 0;
+    // True when the part code is empty or was not found.
+    bool KOD_NIEZNANY = false;
+
+    Dataset PomDataset{"PomDataset"};
+    Dataset ZamowienieDataset{"ZamowienieDataset"};
+    Dataset Zamowienie_eDataset{"Zamowienie_eDataset"};
+    Dataset Sqlite3Dataset1{"Sqlite3Dataset1"};
+
+    // Loads the open order, creating one with the next free number when none exists.
+    void WYP_ZAM();
+    // Stores the totals from the lines, renumbers the lines 1..n and reloads the order.
+    void LICZ_SUM();
+    // Closes the open order into the archive and opens the next one.
+    void ZAK_ZAM();
+    // Looks RIR_CODE up in the parts (following one replacement code); true when found.
+    bool WYP_DANE();
+
+    // Handlers.
+    void Button1Click(); // order by e-mail
+    void Button2Click(); // add to order / apply quantity
+    void Button3Click(); // print order
+    void Button4Click(); // delete the current line
+    void Button5Click(); // exit
+    void Button6Click(); // change quantity
+    void Button7Click(); // load from the archive
+    void Button8Click(); // look the typed code up
+    void Edit2EditingDone();
+    void Memo1KeyPress(QChar& Key);
+    void Memo2KeyPress(QChar& Key);
+
+    // The lines grid's model (column titles, display formats).
+    DatasetModel* LinesModel() const { return linesModel_.get(); }
+
+protected:
+    void FormShow() override;
+    void FormClose(CloseAction& action) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetCaptions();
+    void ShowHeader();
+    void StoreHeaderFromLines();
+    // The quantity box's value as a whole number; throws when its text is none.
+    long long Quantity() const;
+    void MemoKeyPress(QPlainTextEdit* memo, QChar& key);
+    void LimitMemo(QPlainTextEdit* memo);
+    void ArchiveClosed();
+
+    // Declared after the datasets it shows, so that it goes first.
+    std::unique_ptr<DatasetModel> linesModel_;
 };
 
 extern Tdod_form* dod_form;
+
+// Lines of a memo as it displays them (wrapped lines count; a last empty line does not).
+int DisplayedLineCount(const QPlainTextEdit* memo);
+
+// Most characters a purchaser or remarks memo holds.
+constexpr int MemoMaxLength = 160;
+// Most lines Enter may start in those memos.
+constexpr int MemoMaxLines = 4;

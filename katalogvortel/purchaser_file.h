@@ -1,0 +1,22 @@
+#pragma once
+// The purchaser data file "zam.dat": the text of the order window's purchaser memo, UTF-8, lines
+// separated by carriage return and line feed, with no line break after the last line unless the
+// text ends with one.
+#include <QString>
+
+#include <optional>
+
+namespace purchaser_file {
+
+// The file's name in the folder `folder` (which ends with the separator).
+QString PathIn(const QString& folder);
+
+// The memo text that the file holds: line breaks (CR LF, CR or LF) become "\n". Nothing when the
+// file does not exist; throws std::runtime_error when it exists but cannot be read.
+std::optional<QString> Read(const QString& path);
+
+// Writes the memo text ("\n" between lines), creating or overwriting the file; throws
+// std::runtime_error when it cannot be written.
+void Write(const QString& path, const QString& memoText);
+
+} // namespace purchaser_file
