@@ -13,8 +13,9 @@
 #include "urzadzenia_form.h"
 
 KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The application title. (No display name: Qt would append it to every window's caption.)
     setApplicationName(msg::ApplicationTitle());
-    setApplicationDisplayName(msg::ApplicationTitle());
+    setWindowIcon(MakeWindowIcon());
     // Closing the main window ends the program, whatever other windows are open.
     setQuitOnLastWindowClosed(false);
 }

@@ -45,8 +45,10 @@ void KvWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    // The other windows go with the program without their close handlers running. (quit() would
+    // first close every visible window, running their close handlers.)
     if (mainWindow_)
-        QCoreApplication::quit();
+        EndProgram(0);
 }
 
 bool KvWindow::event(QEvent* event) {
@@ -81,9 +83,25 @@ void CallByName(const QString& windowName, const QString& op1, const QString& ar
     window->ShowOnTop();
 }
 
+namespace {
+ProgramEnder& programEnder() {
+    static ProgramEnder ender;
+    return ender;
+}
+} // namespace
+
+void SetProgramEnder(ProgramEnder ender) { programEnder() = std::move(ender); }
+
+void EndProgram(int code) {
+    if (programEnder())
+        programEnder()(code);
+    else
+        QCoreApplication::exit(code);
+}
+
 void ReportHandlerException(const QString& message) {
     if (!msg::ReportException(message))
-        QCoreApplication::exit(1);
+        EndProgram(1);
 }
 
 void RunHandler(const std::function<void()>& handler) {

@@ -1,6 +1,8 @@
 #pragma once
 // The base of every window of the catalogue.
 //
+// - FormCreate does nothing here; a window that needs a creation handler calls it at the end of its
+//   constructor (virtual calls do not reach a derived class from the base constructor).
 // - FormShow runs when a hidden window becomes visible through show(); showing a visible window does
 //   nothing, and restoring from minimised is not a show.
 // - FormClose decides what closing does: a secondary window hides, the main window ends the program,
@@ -55,6 +57,13 @@ private:
 void RunHandler(const std::function<void()>& handler);
 // The report itself, for an exception caught elsewhere.
 void ReportHandlerException(const QString& message);
+
+// Ends the program: leaves the event loop with that exit code. Closing the main window and Cancel in
+// the exception report come here. Tests install their own ender to observe the end; nullptr
+// restores the default.
+using ProgramEnder = std::function<void(int)>;
+void SetProgramEnder(ProgramEnder ender);
+void EndProgram(int code);
 
 // The program's window of that exact name (letter case counts), or nullptr.
 KvWindow* FindWindow(const QString& name);
