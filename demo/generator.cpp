@@ -1,5 +1,6 @@
 #include "generator.h"
 
+#include "contact_settings.h"
 #include "database.h"
 #include "pictures.h"
 #include "schema.h"
@@ -208,6 +209,7 @@ Summary generate(const Options& options) {
     makeFolders(dir);
     writeDatabase(cat, (fs::path(dir) / "baza11.db").string());
     writeVersionFile(dir);
+    writeContactSettings(dir);
 
     Summary s;
     if (options.pictures) {
