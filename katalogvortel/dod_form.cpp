@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -390,5 +391,45 @@ void Tdod_form::FormClose(CloseAction& action) {
 void Tdod_form::Button5Click() { close(); }
 
 // The e-mail and the printed order close the order with ZAK_ZAM when they are done.
-void Tdod_form::Button1Click() {}
-void Tdod_form::Button3Click() {}
+OrderSheet Tdod_form::CurrentSheet() {
+    OrderSheet sheet;
+    sheet.number = ui.Edit2->text();
+    sheet.date = ui.Edit4->text();
+    sheet.purchaserLines = MemoDisplayLines(*ui.Memo1->document());
+    sheet.remarkLines = MemoDisplayLines(*ui.Memo2->document());
+    Dataset& lines = Zamowienie_eDataset;
+    if (lines.Active()) {
+        const Field& poz = lines.FieldByName("poz");
+        const Field& code = lines.FieldByName("code");
+        const Field& nazwa = lines.FieldByName("nazwa");
+        const Field& cena = lines.FieldByName("cena");
+        const Field& ilosc = lines.FieldByName("ilosc");
+        const Field& wartosc = lines.FieldByName("wartosc");
+        for (lines.First(); !lines.Eof(); lines.Next())
+            sheet.lines.push_back({Qs(poz.AsString()), Qs(code.AsString()), Qs(nazwa.AsString()),
+                                   Qs(cena.AsString()), Qs(ilosc.AsString()), Qs(wartosc.AsString())});
+    }
+    if (ZamowienieDataset.Active()) {
+        sheet.totalQuantity = Qs(ZamowienieDataset.FieldByName("ilosc").AsString());
+        sheet.totalValue = Qs(ZamowienieDataset.FieldByName("wartosc").AsString());
+    }
+    return sheet;
+}
+
+void Tdod_form::Button1Click() {
+    const OrderSheet sheet = CurrentSheet();
+    if (!OpenOrderMail(sheet, GMAIL, urlOpener_)) {
+        // Without a mail program the order would be archived unsent: keep it open instead.
+        msg::ShowMessage(QStringLiteral("The mail program could not be opened. The order stays open."));
+        return;
+    }
+    ZAK_ZAM();
+}
+
+void Tdod_form::Button3Click() {
+    const OrderSheet sheet = CurrentSheet();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!AskAndPrintOrder(printer, this, sheet, printDialogRunner_))
+        return; // cancelled: nothing printed, the order stays open
+    ZAK_ZAM();
+}

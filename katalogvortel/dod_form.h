@@ -4,6 +4,8 @@
 #include "dataset.h"
 #include "dataset_model.h"
 #include "kvwindow.h"
+#include "order_mail.h"
+#include "order_print.h"
 #include "ui_dod_form.h"
 
 #include <QChar>
@@ -57,6 +59,13 @@ public:
     void Memo1KeyPress(QChar& Key);
     void Memo2KeyPress(QChar& Key);
 
+    // The open order's texts as the e-mail and the printed order take them. Walks the lines
+    // dataset from its first row to its end.
+    OrderSheet CurrentSheet();
+    // How the e-mail reaches the desktop and how the print dialog runs (tests replace them).
+    void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
+    void SetPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner_ = std::move(runner); }
+
     // The lines grid's model (column titles, display formats).
     DatasetModel* LinesModel() const { return linesModel_.get(); }
 
@@ -74,6 +83,9 @@ private:
     void MemoKeyPress(QPlainTextEdit* memo, QChar& key);
     void LimitMemo(QPlainTextEdit* memo);
     void ArchiveClosed();
+
+    UrlOpener urlOpener_;
+    PrintDialogRunner printDialogRunner_;
 
     // Declared after the datasets it shows, so that it goes first.
     std::unique_ptr<DatasetModel> linesModel_;
