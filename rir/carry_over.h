@@ -1,0 +1,168 @@
+#pragma once
+// rir: the console program that runs once after a program update. It carries the user's orders and
+// part prices from the previous database "baza.db" into the newly shipped "baza11.db" (both found
+// by bare name in the working directory) and then starts the catalogue program.
+//
+// Everything the program does lives here so that it can run in-process: the console is an output
+// stream, and starting the catalogue is a callback.
+#include "database.h"
+#include "dataset.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace rir {
+
+inline constexpr const char* PreviousDatabase = "baza.db";
+inline constexpr const char* CurrentDatabase = "baza11.db";
+
+// Rows written to "baza11.db" per transaction. A failure rolls back only the batch under way.
+inline constexpr int CommitBatchRows = 5000;
+
+// The command-line check of the platform's console application: the short option "h" and the long
+// option "help", neither taking a value, letters and names compared case-sensitively. `args` are the
+// arguments without the program name. Returns "" when the command line is acceptable, otherwise the
+// message for the first offending argument (position counted from 1).
+std::string checkOptions(const std::vector<std::string>& args);
+
+// True when "-h" or "--help" (with or without a value) is among the arguments.
+bool hasHelpOption(const std::vector<std::string>& args);
+
+// The console exception report: "exception at <address>:", a line break and the message with a full
+// stop added when it has none; cut to 255 characters; ended by a line break.
+std::string exceptionReport(const std::string& address, const std::string& message);
+
+// rir works on one thread, so its connections can skip SQLite's own locking. Takes effect only when
+// called before the first database is opened.
+void configureSqliteForOneThread();
+
+// Starts `program` without arguments, without a shell and without waiting. Throws
+// std::runtime_error("Failed to execute <program> : <errno>") when it cannot be started.
+void startDetached(const std::string& program);
+
+// The rows of one reading query on "baza.db", taken one at a time, each value read as the dataset
+// reads it (common/dataset.h): fields found by name ignoring case, their kind given by the declared
+// column type, an empty text and a number column holding no number read as null.
+class SourceRows {
+public:
+    // Prepares the query; throws DbError (with `owner` in the message) when it cannot be prepared.
+    SourceRows(Database& db, const std::string& sql, const std::string& owner);
+
+    bool Next(); // the next row; false at the end
+    int FieldCount() const { return static_cast<int>(names_.size()); }
+    const std::string& FieldName(int col) const { return names_[static_cast<size_t>(col)]; }
+    FieldType DataType(int col) const { return types_[static_cast<size_t>(col)]; }
+    int FieldIndex(const std::string& name) const; // throws DbError when missing
+
+    bool IsNull(int col) const;
+    std::string AsString(int col) const; // "" for null
+    void AppendString(std::string& out, int col) const;
+    // The whole number that a row id field holds.
+    std::optional<std::int64_t> AsRowId(int col) const;
+    // Binds a non-null field to a parameter of `target`: a text field as text; any other field as
+    // the number it holds (whole or floating-point, exactly as stored), or as its text when it
+    // holds no number. A text is bound in place: `target` must run before Next().
+    void BindValue(Statement& target, int param, int col) const;
+
+private:
+    int storage(int col) const;
+    std::string_view text(int col) const;
+
+    std::string owner_;
+    Statement st_;
+    std::vector<std::string> names_;
+    std::vector<FieldType> types_;
+    mutable std::vector<int> storage_; // storage class of each value of the current row, once asked
+};
+
+// The destination side of one carried table in "baza11.db": the row ids it holds, read once, and
+// the insert statements, prepared once per set of columns that a source row fills.
+class CarryTable {
+public:
+    // Reads the table's row ids; throws DbError when the table is missing.
+    CarryTable(Database& db, std::string table, std::string owner);
+
+    // Whether the table holds a row with this row id.
+    bool FIELDEXIST(std::optional<std::int64_t> rowId) const;
+
+    // Inserts the current row of `source`, listing every column whose value is not null in the
+    // source's column order. Throws DbError when the statement cannot be prepared; returns the
+    // database's message when the insert fails while running, "" when the row went in (its row id
+    // then joins the known ones).
+    std::string INSERTPW(const SourceRows& source);
+
+private:
+    Statement& insertFor(const SourceRows& source);
+
+    Database& db_;
+    std::string table_;
+    std::string owner_;
+    std::unordered_set<std::int64_t> rowIds_;
+    std::string used_; // '1' for each source column that the current row fills
+    std::map<std::string, std::unique_ptr<Statement>> inserts_;
+    std::string lastUsed_;
+    Statement* last_ = nullptr;
+};
+
+// Transactions of at most CommitBatchRows rows: call rowDone() after each row and finish() at the
+// end; destroying it unfinished rolls back the batch under way.
+class BatchedTransaction {
+public:
+    explicit BatchedTransaction(Database& db);
+    void rowDone();
+    void finish();
+
+private:
+    Database& db_;
+    std::optional<Transaction> tx_;
+    int rows_ = 0;
+};
+
+// The console application.
+class TForm1 {
+public:
+    using StartProcess = std::function<void(const std::string& commandLine)>;
+
+    // `exeName`: the program's full path as started; `params`: the arguments after it;
+    // `startProcess`: starts the catalogue (startDetached in the real program).
+    TForm1(std::ostream& console, std::string exeName, std::vector<std::string> params, StartProcess startProcess);
+
+    // The run loop: DORUN until terminated; an exception that escapes DORUN is written as the
+    // exception report and ends the run.
+    void Run();
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+
+    void DORUN();
+    void WRITEHELP();
+    // Carries orders and prices from "baza.db" into "baza11.db".
+    void STARTAKT();
+
+    std::string Title;
+    // Connections on "baza.db" (read) and "baza11.db" (written), made by STARTAKT.
+    std::unique_ptr<Database> DATASETOLD;
+    std::unique_ptr<Database> DATASETNEW;
+    std::string KATALOGPROGRAMU;
+
+private:
+    void carryRows(const std::string& table, const char* query, const char* heading, const char* textColumn,
+                   bool headingFirst);
+    void carryPrices();
+
+    std::ostream& out_;
+    std::string exeName_;
+    std::vector<std::string> params_;
+    StartProcess startProcess_;
+    bool terminated_ = false;
+    std::string line_; // console line being built
+};
+
+} // namespace rir

@@ -1,0 +1,319 @@
+#include "rir_test_support.h"
+
+#include "progfolder.h"
+
+#include <regex>
+
+using namespace rirtest;
+
+namespace {
+
+const std::string kCatalogue = progfolder::executableFolder() + "katalogvortel.exe";
+
+// Two orders (one sent, one open), three lines, and parts with positive, zero, negative and
+// missing prices; part 99 does not exist in the new database.
+const char* kPreviousData = R"sql(
+INSERT INTO zamowienie(oid, id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia, uwagi)
+  VALUES (1, 1, '2023-01-05', 3, 0.1 + 0.2, 2, 'Z/1', 'pilne'),
+         (2, 2, '2024-02-01', 1, 7.5, 0, '2', NULL);
+INSERT INTO zamowienie_e(oid, id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa)
+  VALUES (1, 1, 1, 'A-1', 10.5, 2, 21, 'Filtr'),
+         (2, 1, 2, 'B-2', 4.25, 1, 4.25, 'Uszczelka'),
+         (3, 2, 1, 'C-3', 7.5, 1, 7.5, 'Pompa');
+INSERT INTO czesci(id_czesci, code, description, price) VALUES
+  (10, 'A-1', 'Filtr', 10.5), (11, 'B-2', 'Uszczelka', 4.25), (12, 'C-3', 'Pompa', 0),
+  (13, 'D-4', 'Zawor', -2), (14, 'E-5', 'Grzalka', NULL), (99, 'Z-9', 'Brak', 5);
+)sql";
+
+const char* kCurrentData = R"sql(
+INSERT INTO czesci(id_czesci, code, description, price) VALUES
+  (10, 'A-1', 'Filtr', 1), (11, 'B-2', 'Uszczelka', 2), (12, 'C-3', 'Pompa', 3),
+  (13, 'D-4', 'Zawor', 4), (14, 'E-5', 'Grzalka', 5);
+)sql";
+
+const std::string kFullConsole = "     Checking changes       .....\n"
+                                 "     Actualization Start\n"
+                                 "     Order headers rewrite\n"
+                                 "1 2023-01-05\n"
+                                 "2 2024-02-01\n"
+                                 "     Order details rewrite\n"
+                                 "1 Filtr\n"
+                                 "1 Uszczelka\n"
+                                 "2 Pompa\n"
+                                 "Prices rewrite \n"
+                                 "Filtr\n"
+                                 "Uszczelka\n"
+                                 "Brak\n";
+
+std::vector<std::string> prices(const std::string& file) {
+    Database db(file);
+    Statement st(db, "select id_czesci || '=' || quote(price) from czesci order by id_czesci");
+    std::vector<std::string> out;
+    while (st.step())
+        out.push_back(st.columnText(0));
+    return out;
+}
+
+// The console must be `prefix` followed by one exception report carrying `message`.
+void expectReport(const std::string& console, const std::string& prefix, const std::string& message) {
+    ASSERT_GE(console.size(), prefix.size()) << console;
+    EXPECT_EQ(console.substr(0, prefix.size()), prefix);
+    const std::string report = console.substr(prefix.size());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(report, m, std::regex("exception at [0-9A-F]{8,}:\n([^\n]*)\n"))) << report;
+    EXPECT_EQ(m[1].str(), message);
+}
+
+} // namespace
+
+class CarryOverTest : public WorkDirTest {};
+
+TEST_F(CarryOverTest, CopiesOrdersAndPricesAndASecondRunCopiesNothingTwice) {
+    makeDb("baza.db", kPreviousData);
+    makeDb("baza11.db", kCurrentData);
+
+    auto first = run();
+    EXPECT_EQ(first.console, kFullConsole);
+    EXPECT_EQ(first.started, std::vector<std::string>{kCatalogue});
+    EXPECT_EQ(dump("baza11.db", "zamowienie"), dump("baza.db", "zamowienie"));
+    EXPECT_EQ(dump("baza11.db", "zamowienie_e"), dump("baza.db", "zamowienie_e"));
+    const std::vector<std::string> carried = {"10=10.5", "11=4.25", "12=3.0", "13=4.0", "14=5.0"};
+    EXPECT_EQ(prices("baza11.db"), carried);
+    // Numbers are carried exactly, not rounded through their text.
+    EXPECT_EQ(scalar("baza11.db", "select wartosc = 0.1 + 0.2 from zamowienie where oid = 1"), "1");
+
+    // Since then the user changed a price and deleted a line; the next run restores both and
+    // copies nothing twice.
+    Database(std::string("baza11.db")).exec("UPDATE czesci SET price = 99 WHERE id_czesci = 10;"
+                                            "DELETE FROM zamowienie_e WHERE oid = 2;");
+    auto second = run();
+    EXPECT_EQ(second.console, kFullConsole);
+    EXPECT_EQ(second.started, std::vector<std::string>{kCatalogue});
+    EXPECT_EQ(dump("baza11.db", "zamowienie"), dump("baza.db", "zamowienie"));
+    EXPECT_EQ(dump("baza11.db", "zamowienie_e"), dump("baza.db", "zamowienie_e"));
+    EXPECT_EQ(prices("baza11.db"), carried);
+}
+
+TEST_F(CarryOverTest, OrdersOfEveryStateAndLinesKeepTheirRowIdsBesideHigherOnes) {
+    makeDb("baza.db", R"sql(
+INSERT INTO zamowienie(oid, id_zamowienie, data, stan) VALUES
+  (1, 5, '2022-03-01', 2), (3, 6, '2022-04-01', 0), (60, 60, '2022-05-01', 2);
+INSERT INTO zamowienie_e(oid, id_zamowienie, poz, code, nazwa) VALUES
+  (4, 6, 1, 'X', 'Lina'), (9, 5, 1, 'Y', 'Kabel'), (40, 5, 2, 'Z', 'old forty');
+)sql");
+    makeDb("baza11.db", R"sql(
+INSERT INTO zamowienie(oid, id_zamowienie, data, stan) VALUES (50, 50, '2025-01-01', 0), (60, 61, 'kept', 2);
+INSERT INTO zamowienie_e(oid, id_zamowienie, poz, code, nazwa) VALUES (40, 50, 1, 'Q', 'new forty');
+)sql");
+
+    run();
+    EXPECT_EQ(dump("baza11.db", "zamowienie"), (std::vector<std::string>{
+                                                   "i:1|i:5|t:2022-03-01|null|null|i:2|null|null",
+                                                   "i:3|i:6|t:2022-04-01|null|null|i:0|null|null",
+                                                   "i:50|i:50|t:2025-01-01|null|null|i:0|null|null",
+                                                   "i:60|i:61|t:kept|null|null|i:2|null|null",
+                                               }));
+    EXPECT_EQ(dump("baza11.db", "zamowienie_e"), (std::vector<std::string>{
+                                                     "i:4|i:6|i:1|t:X|null|null|null|t:Lina",
+                                                     "i:9|i:5|i:1|t:Y|null|null|null|t:Kabel",
+                                                     "i:40|i:50|i:1|t:Q|null|null|null|t:new forty",
+                                                 }));
+}
+
+TEST_F(CarryOverTest, OnlyPricesAboveZeroAreWritten) {
+    struct Case {
+        const char* previous; // SQL literal of the price in "baza.db"
+        const char* expected; // quote(price) in "baza11.db" afterwards
+    };
+    const Case cases[] = {
+        {"12.5", "12.5"}, {"3", "3.0"}, {"0.01", "0.01"}, {"0", "7.0"},
+        {"-3", "7.0"},    {"NULL", "7.0"}, {"''", "7.0"}, {"'abc'", "7.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.previous);
+        fs::remove("baza.db");
+        fs::remove("baza11.db");
+        makeDb("baza.db", std::string("INSERT INTO czesci(id_czesci, description, price) VALUES (1, 'p', ") +
+                              c.previous + "), (2, 'q', 8);");
+        makeDb("baza11.db", "INSERT INTO czesci(id_czesci, price) VALUES (1, 7), (3, 9);");
+        auto r = run();
+        EXPECT_EQ(r.started.size(), 1u);
+        EXPECT_EQ(prices("baza11.db"), (std::vector<std::string>{std::string("1=") + c.expected, "3=9.0"}));
+    }
+}
+
+TEST_F(CarryOverTest, EmptyAndNullValuesTakeTheDestinationDefaults) {
+    makeDb("baza.db", R"sql(
+INSERT INTO zamowienie(oid, id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia, uwagi)
+  VALUES (7, 7, '', NULL, 12.75, 0, '', NULL);
+)sql");
+    makeDb("baza11.db", R"sql(
+DROP TABLE zamowienie;
+CREATE TABLE zamowienie (
+  id_zamowienie INTEGER, data VARCHAR(10) DEFAULT '2000-01-01', ilosc INTEGER DEFAULT 0,
+  wartosc FLOAT DEFAULT 0, stan INTEGER DEFAULT 2, cid_zamowienia VARCHAR(40) DEFAULT 'none',
+  uwagi VARCHAR(200) DEFAULT 'brak');
+)sql");
+    auto r = run();
+    EXPECT_NE(r.console.find("     Order headers rewrite\n7 \n     Order details rewrite\n"), std::string::npos)
+        << r.console;
+    EXPECT_EQ(dump("baza11.db", "zamowienie"),
+              std::vector<std::string>{"i:7|i:7|t:2000-01-01|i:0|f:12.75|i:0|t:none|t:brak"});
+}
+
+TEST_F(CarryOverTest, WithoutThePreviousDatabaseOnlyTheFirstLineIsWrittenAndTheCatalogueStarts) {
+    makeDb("baza11.db", kCurrentData);
+    const std::string before = readFile("baza11.db");
+    auto r = run();
+    EXPECT_EQ(r.console, "     Checking changes       .....\n");
+    EXPECT_EQ(r.started, std::vector<std::string>{kCatalogue});
+    EXPECT_EQ(readFile("baza11.db"), before);
+
+    fs::remove("baza11.db");
+    r = run();
+    EXPECT_EQ(r.console, "     Checking changes       .....\n");
+    EXPECT_FALSE(fs::exists("baza11.db"));
+}
+
+TEST_F(CarryOverTest, AMissingTableEndsTheRunWithTheReportAndStartsNothing) {
+    const std::string head = "     Checking changes       .....\n     Actualization Start\n";
+    const std::string headers = "     Order headers rewrite\n1 2023-01-05\n2 2024-02-01\n";
+    const std::string lines = "     Order details rewrite\n1 Filtr\n1 Uszczelka\n2 Pompa\n";
+    struct Case {
+        const char* name;
+        const char* dropInCurrent;  // dropped in "baza11.db"; "*" removes the file
+        const char* dropInPrevious; // dropped in "baza.db"
+        std::string prefix;
+        std::string message;
+        size_t headersCarried;
+    };
+    const Case cases[] = {
+        {"headers", "zamowienie", "", head, "DATASETNEW: no such table: zamowienie.", 0},
+        {"lines", "zamowienie_e", "", head + headers + "     Order details rewrite\n",
+         "DATASETNEW: no such table: zamowienie_e.", 2},
+        {"parts", "czesci", "", head + headers + lines, "DATASETNEW: no such table: czesci.", 2},
+        {"no file", "*", "", head, "DATASETNEW: no such table: zamowienie.", 0},
+        {"old lines", "", "zamowienie_e", head + headers, "DATASETOLD: no such table: zamowienie_e.", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("baza.db");
+        fs::remove("baza11.db");
+        makeDb("baza.db", kPreviousData + std::string(*c.dropInPrevious ? "DROP TABLE " : "") + c.dropInPrevious);
+        if (std::string(c.dropInCurrent) != "*")
+            makeDb("baza11.db", *c.dropInCurrent ? std::string("DROP TABLE ") + c.dropInCurrent : std::string());
+        auto r = run();
+        expectReport(r.console, c.prefix, c.message);
+        EXPECT_TRUE(r.started.empty());
+        if (c.headersCarried) {
+            EXPECT_EQ(dump("baza11.db", "zamowienie").size(), c.headersCarried);
+        }
+    }
+}
+
+TEST_F(CarryOverTest, ARefusedRowIsReportedAndTheRestIsCarried) {
+    makeDb("baza.db", kPreviousData);
+    makeDb("baza11.db", std::string(kCurrentData) + R"sql(
+CREATE UNIQUE INDEX line_once ON zamowienie_e(id_zamowienie, poz);
+INSERT INTO zamowienie_e(oid, id_zamowienie, poz, nazwa) VALUES (20, 1, 2, 'taken');
+)sql");
+    auto r = run();
+    const std::string refused = "1 Uszczelka\n     Row 2 of zamowienie_e not copied: DATASETNEW: UNIQUE constraint "
+                                "failed: zamowienie_e.id_zamowienie, zamowienie_e.poz\n2 Pompa\n";
+    EXPECT_NE(r.console.find(refused), std::string::npos) << r.console;
+    EXPECT_EQ(r.started, std::vector<std::string>{kCatalogue});
+    auto lines = dump("baza11.db", "zamowienie_e");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 4), "i:1|");
+    EXPECT_EQ(lines[1].substr(0, 4), "i:3|");
+    EXPECT_EQ(lines[2], "i:20|i:1|i:2|null|null|null|null|t:taken");
+    EXPECT_EQ(prices("baza11.db")[0], "10=10.5");
+}
+
+TEST_F(CarryOverTest, AFailureRollsBackOnlyTheBatchUnderWay) {
+    // Rows up to `bad` leave `uwagi` empty; row `bad` fills it, and the destination lacks that column.
+    const int bad = rir::CommitBatchRows + rir::CommitBatchRows / 2 + 1;
+    {
+        auto db = makeDb("baza.db");
+        Transaction tx(*db);
+        Statement ins(*db, "INSERT INTO zamowienie(oid, id_zamowienie, data, uwagi) VALUES (?1, ?1, 'd', ?2)");
+        for (int i = 1; i <= bad; ++i)
+            ins.run({SqlValue::integer(i), i == bad ? SqlValue::text("x") : SqlValue::null()});
+        tx.commit();
+    }
+    makeDb("baza11.db", "DROP TABLE zamowienie; CREATE TABLE zamowienie (id_zamowienie INTEGER, data VARCHAR(10));");
+    auto r = run();
+    EXPECT_TRUE(r.started.empty());
+    EXPECT_NE(r.console.find(std::to_string(bad - 1) + " d\n" + std::to_string(bad) + " d\nexception at "),
+              std::string::npos);
+    EXPECT_NE(r.console.find("DATASETNEW: table zamowienie has no column named uwagi.\n"), std::string::npos);
+    EXPECT_EQ(scalar("baza11.db", "select count(*) || ' ' || max(oid) from zamowienie"),
+              std::to_string(rir::CommitBatchRows) + " " + std::to_string(rir::CommitBatchRows));
+}
+
+TEST_F(CarryOverTest, AFailedStartOfTheCatalogueIsReportedAfterTheCarryOver) {
+    makeDb("baza.db", kPreviousData);
+    makeDb("baza11.db", kCurrentData);
+    std::ostringstream out;
+    rir::TForm1 app(out, "/x/rir.exe", {}, [](const std::string& cmd) { rir::startDetached(cmd + ".missing"); });
+    app.Run();
+    expectReport(out.str(), kFullConsole, "Failed to execute " + kCatalogue + ".missing : 2.");
+    EXPECT_EQ(dump("baza11.db", "zamowienie_e").size(), 3u);
+}
+
+// ---- command line ----
+
+struct OptionCase {
+    std::vector<std::string> args;
+    std::string console;
+    bool runs; // carries over and starts the catalogue
+};
+
+class OptionTest : public WorkDirTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(OptionTest, ConsoleAndEffect) {
+    const OptionCase& c = GetParam();
+    auto r = run(c.args, "/opt/vortel/rir.exe");
+    EXPECT_EQ(r.console, c.console);
+    EXPECT_EQ(r.started.size(), c.runs ? 1u : 0u);
+    EXPECT_FALSE(fs::exists("baza11.db"));
+}
+
+const std::string kRunOnly = "     Checking changes       .....\n";
+const std::string kHelp = "Usage: /opt/vortel/rir.exe -h\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, OptionTest,
+    ::testing::Values(
+        OptionCase{{}, kRunOnly, true}, OptionCase{{"-h"}, kHelp, false}, OptionCase{{"--help"}, kHelp, false},
+        OptionCase{{"baza", "-h"}, kHelp, false}, OptionCase{{"-hh"}, kRunOnly, true},
+        OptionCase{{"-H"}, "exception at 00000000:\nInvalid option at position 1: \"H\".\n", false},
+        OptionCase{{"-x"}, "exception at 00000000:\nInvalid option at position 1: \"x\".\n", false},
+        OptionCase{{"--help=1"}, "exception at 00000000:\nOption at position 1 does not allow an argument: help.\n",
+                   false},
+        OptionCase{{"--help="}, "exception at 00000000:\nOption at position 1 does not allow an argument: help.\n",
+                   false},
+        OptionCase{{"--Help"}, "exception at 00000000:\nInvalid option at position 1: \"Help\".\n", false},
+        OptionCase{{"--verbose=2"}, "exception at 00000000:\nInvalid option at position 1: \"verbose\".\n", false},
+        OptionCase{{"plik", "-h", "-q"}, "exception at 00000000:\nInvalid option at position 3: \"q\".\n", false},
+        OptionCase{{"-xy", "-z"},
+                   "exception at 00000000:\nInvalid option at position 1: \"x\"\nInvalid option at position 1: \"y\".\n",
+                   false},
+        OptionCase{{"plik"}, kRunOnly, true}, OptionCase{{"plik", "x-h"}, kRunOnly, true},
+        OptionCase{{"--", "-x"}, kRunOnly, true}));
+
+TEST(ExceptionReport, AddsAFullStopAndCutsTo255Characters) {
+    EXPECT_EQ(rir::exceptionReport("00000000", "Boom"), "exception at 00000000:\nBoom.\n");
+    EXPECT_EQ(rir::exceptionReport("00000000", "Done."), "exception at 00000000:\nDone.\n");
+    const std::string head = "exception at 00000000:\n"; // 23 characters
+    const std::string longAscii(300, 'a');
+    EXPECT_EQ(rir::exceptionReport("00000000", longAscii), head + std::string(255 - head.size(), 'a') + "\n");
+    // Characters, not bytes: "ż" takes two bytes and is never split.
+    std::string polish;
+    for (int i = 0; i < 300; ++i)
+        polish += "\xC5\xBC";
+    std::string expected = head;
+    for (size_t i = 0; i < 255 - head.size(); ++i)
+        expected += "\xC5\xBC";
+    EXPECT_EQ(rir::exceptionReport("00000000", polish), expected + "\n");
+}
