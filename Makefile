@@ -1,6 +1,7 @@
 # The two set-up commands of the README: `make run` and `make test`.
-BUILD   ?= build
-DEMO    ?= $(BUILD)/demo
+# The CMake tree lives in build/cmake so that build/demo is free for the sample installation.
+BUILD   ?= build/cmake
+DEMO    ?= build/demo
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps configure build test demo run bench clean
@@ -31,4 +32,4 @@ bench: build
 	@bash scripts/run-bench $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf build
