@@ -12,10 +12,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/types.h>
 
 extern char** environ;
+#endif
 
 namespace rir {
 
@@ -49,19 +53,26 @@ std::string handlerAddress() {
 }
 
 // Sets the price of one part of "baza11.db" from the current part of "baza.db"; both values are
-// bound as numbers. A price that reads as no number is not written.
-void UPDATECENNIK(Statement& update, const SourceRows& source, int priceCol, int idCol) {
+// bound as numbers. A price that reads as no number is not written. Returns the database's message
+// when the statement fails while running, "" otherwise.
+std::string UPDATECENNIK(Statement& update, const SourceRows& source, int priceCol, int idCol) {
     if (source.IsNull(priceCol))
-        return;
+        return {};
     update.reset();
     source.BindValue(update, 1, priceCol);
     if (source.IsNull(idCol))
         update.bind(2, SqlValue::null());
     else
         source.BindValue(update, 2, idCol);
-    while (update.step()) {
+    try {
+        while (update.step()) {
+        }
+    } catch (const DbError& e) {
+        update.reset();
+        return e.what();
     }
     update.reset();
+    return {};
 }
 
 } // namespace
@@ -69,38 +80,33 @@ void UPDATECENNIK(Statement& update, const SourceRows& source, int priceCol, int
 // ---- command line and console ----
 
 std::string checkOptions(const std::vector<std::string>& args) {
-    std::string result;
-    auto add = [&result](const std::string& message) {
-        if (!result.empty())
-            result += '\n';
-        result += message;
-    };
-    for (size_t i = 0; i < args.size() && result.empty(); ++i) {
+    for (size_t i = 0; i < args.size(); ++i) {
         const std::string& s = args[i];
         const size_t position = i + 1;
         if (s.empty() || s[0] != '-')
-            continue;
-        if (s.size() > 1 && s[1] == '-') {
-            if (s.size() == 2) // "--" ends the options
-                break;
+            continue; // not an option: ignored
+        if (s.size() == 1) // a lone "-"
+            return invalidOption(position, s);
+        if (s[1] == '-') {
+            // A long option, "--" alone included (its name is empty).
             const size_t eq = s.find('=', 2);
             const std::string name = eq == std::string::npos ? s.substr(2) : s.substr(2, eq - 2);
             if (name != "help")
-                add(invalidOption(position, name));
-            else if (eq != std::string::npos)
-                add(noArgumentAllowed(position, name));
-        } else {
-            // A group of short options: every letter of it is checked.
-            for (size_t j = 1; j < s.size();) {
-                const size_t len = std::min(utf8Length(static_cast<unsigned char>(s[j])), s.size() - j);
-                const std::string letter = s.substr(j, len);
-                if (letter != "h")
-                    add(invalidOption(position, letter));
-                j += len;
-            }
+                return invalidOption(position, name);
+            if (eq != std::string::npos)
+                return noArgumentAllowed(position, name);
+            continue;
+        }
+        // A group of short options: the first letter that is not an option is reported.
+        for (size_t j = 1; j < s.size();) {
+            const size_t len = std::min(utf8Length(static_cast<unsigned char>(s[j])), s.size() - j);
+            const std::string letter = s.substr(j, len);
+            if (letter != "h")
+                return invalidOption(position, letter);
+            j += len;
         }
     }
-    return result;
+    return {};
 }
 
 bool hasHelpOption(const std::vector<std::string>& args) {
@@ -135,10 +141,26 @@ std::string exceptionReport(const std::string& address, const std::string& messa
 void configureSqliteForOneThread() { sqlite3_config(SQLITE_CONFIG_MULTITHREAD); }
 
 void startDetached(const std::string& program) {
+#ifdef _WIN32
+    std::wstring path = std::filesystem::path(program).wstring();
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    long long rc = 0;
+    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &info)) {
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    } else {
+        rc = static_cast<long long>(GetLastError());
+    }
+#else
     pid_t pid = 0;
     std::string arg0 = program;
     char* argv[] = {arg0.data(), nullptr};
     const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+#endif
     if (rc != 0)
         throw std::runtime_error("Failed to execute " + program + " : " + std::to_string(rc));
 }
@@ -456,7 +478,13 @@ void TForm1::carryPrices() {
         source.AppendString(line_, descriptionCol);
         line_ += '\n';
         out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-        UPDATECENNIK(*update, source, priceCol, idCol);
+        const std::string failure = UPDATECENNIK(*update, source, priceCol, idCol);
+        if (!failure.empty()) {
+            // Like a refused row: reported, and the rest goes on unless the batch went with it.
+            if (sqlite3_get_autocommit(DATASETNEW->handle()))
+                throw DbError(failure);
+            out_ << "     Price of part " << source.AsString(idCol) << " not written: " << failure << '\n';
+        }
         batch.rowDone();
     }
     batch.finish();

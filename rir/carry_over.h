@@ -29,8 +29,9 @@ inline constexpr int CommitBatchRows = 5000;
 
 // The command-line check of the platform's console application: the short option "h" and the long
 // option "help", neither taking a value, letters and names compared case-sensitively. `args` are the
-// arguments without the program name. Returns "" when the command line is acceptable, otherwise the
-// message for the first offending argument (position counted from 1).
+// arguments without the program name; every argument that begins with "-" is checked, a lone "-" and
+// "--" included. Returns "" when the command line is acceptable, otherwise the message for the first
+// offending argument (position counted from 1) and, in a group of short options, its first bad letter.
 std::string checkOptions(const std::vector<std::string>& args);
 
 // True when "-h" or "--help" (with or without a value) is among the arguments.

@@ -54,6 +54,15 @@ std::vector<std::string> prices(const std::string& file) {
     return out;
 }
 
+std::vector<std::string> rowIds(const std::string& file, const std::string& table) {
+    Database db(file);
+    Statement st(db, "select oid from " + quoteIdentifier(table) + " order by oid");
+    std::vector<std::string> out;
+    while (st.step())
+        out.push_back(st.columnText(0));
+    return out;
+}
+
 // The console must be `prefix` followed by one exception report carrying `message`.
 void expectReport(const std::string& console, const std::string& prefix, const std::string& message) {
     ASSERT_GE(console.size(), prefix.size()) << console;
@@ -211,23 +220,63 @@ TEST_F(CarryOverTest, AMissingTableEndsTheRunWithTheReportAndStartsNothing) {
     }
 }
 
-TEST_F(CarryOverTest, ARefusedRowIsReportedAndTheRestIsCarried) {
-    makeDb("baza.db", kPreviousData);
-    makeDb("baza11.db", std::string(kCurrentData) + R"sql(
-CREATE UNIQUE INDEX line_once ON zamowienie_e(id_zamowienie, poz);
-INSERT INTO zamowienie_e(oid, id_zamowienie, poz, nazwa) VALUES (20, 1, 2, 'taken');
-)sql");
-    auto r = run();
-    const std::string refused = "1 Uszczelka\n     Row 2 of zamowienie_e not copied: DATASETNEW: UNIQUE constraint "
-                                "failed: zamowienie_e.id_zamowienie, zamowienie_e.poz\n2 Pompa\n";
-    EXPECT_NE(r.console.find(refused), std::string::npos) << r.console;
-    EXPECT_EQ(r.started, std::vector<std::string>{kCatalogue});
-    auto lines = dump("baza11.db", "zamowienie_e");
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].substr(0, 4), "i:1|");
-    EXPECT_EQ(lines[1].substr(0, 4), "i:3|");
-    EXPECT_EQ(lines[2], "i:20|i:1|i:2|null|null|null|null|t:taken");
-    EXPECT_EQ(prices("baza11.db")[0], "10=10.5");
+TEST_F(CarryOverTest, AStatementFailingWhileRunningIsReportedAndTheRunGoesOnUnlessItsBatchIsLost) {
+    // kFullConsole up to and including `line`, and the rest after it.
+    auto upTo = [](const std::string& line) { return kFullConsole.substr(0, kFullConsole.find(line) + line.size()); };
+    auto withLineAfter = [&](const std::string& line, const std::string& added) {
+        return upTo(line) + added + kFullConsole.substr(upTo(line).size());
+    };
+    const std::vector<std::string> untouched = {"10=1.0", "11=2.0", "12=3.0", "13=4.0", "14=5.0"};
+    const std::vector<std::string> carried = {"10=10.5", "11=4.25", "12=3.0", "13=4.0", "14=5.0"};
+    struct Case {
+        const char* name;
+        std::string setup;   // run on "baza11.db" after kCurrentData
+        std::string console; // the whole console, or what comes before the report
+        std::string report;  // message of the exception report; "" when the run goes on
+        std::vector<std::string> lines; // row ids of the order lines in "baza11.db" afterwards
+        std::vector<std::string> prices;
+    };
+    const Case cases[] = {
+        {"line refused by a unique index",
+         "CREATE UNIQUE INDEX line_once ON zamowienie_e(id_zamowienie, poz);"
+         "INSERT INTO zamowienie_e(oid, id_zamowienie, poz, nazwa) VALUES (20, 1, 2, 'taken');",
+         withLineAfter("1 Uszczelka\n", "     Row 2 of zamowienie_e not copied: DATASETNEW: UNIQUE constraint failed: "
+                                        "zamowienie_e.id_zamowienie, zamowienie_e.poz\n"),
+         "", {"1", "3", "20"}, carried},
+        {"line whose refusal rolls the batch back",
+         "CREATE TRIGGER no_seals BEFORE INSERT ON zamowienie_e WHEN NEW.nazwa = 'Uszczelka'"
+         " BEGIN SELECT RAISE(ROLLBACK, 'no seals'); END;",
+         upTo("1 Uszczelka\n"), "DATASETNEW: no seals.", {}, untouched},
+        {"price refused",
+         "CREATE TRIGGER dear BEFORE UPDATE OF price ON czesci WHEN NEW.price > 10"
+         " BEGIN SELECT RAISE(ABORT, 'too dear'); END;",
+         withLineAfter("Prices rewrite \nFiltr\n", "     Price of part 10 not written: DATASETNEW: too dear\n"), "",
+         {"1", "2", "3"},
+         {"10=1.0", "11=4.25", "12=3.0", "13=4.0", "14=5.0"}},
+        {"price whose refusal rolls the batch back",
+         "CREATE TRIGGER dear BEFORE UPDATE OF price ON czesci WHEN NEW.price > 10"
+         " BEGIN SELECT RAISE(ROLLBACK, 'too dear'); END;",
+         upTo("Prices rewrite \nFiltr\n"), "DATASETNEW: too dear.", {"1", "2", "3"}, untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("baza.db");
+        fs::remove("baza11.db");
+        makeDb("baza.db", kPreviousData);
+        makeDb("baza11.db", kCurrentData + c.setup);
+        auto r = run();
+        if (c.report.empty()) {
+            EXPECT_EQ(r.console, c.console);
+            EXPECT_EQ(r.started, std::vector<std::string>{kCatalogue});
+        } else {
+            expectReport(r.console, c.console, c.report);
+            EXPECT_TRUE(r.started.empty());
+        }
+        // Headers are carried in a batch of their own before the lines.
+        EXPECT_EQ(dump("baza11.db", "zamowienie"), dump("baza.db", "zamowienie"));
+        EXPECT_EQ(rowIds("baza11.db", "zamowienie_e"), c.lines);
+        EXPECT_EQ(prices("baza11.db"), c.prices);
+    }
 }
 
 TEST_F(CarryOverTest, AFailureRollsBackOnlyTheBatchUnderWay) {
@@ -296,11 +345,17 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--Help"}, "exception at 00000000:\nInvalid option at position 1: \"Help\".\n", false},
         OptionCase{{"--verbose=2"}, "exception at 00000000:\nInvalid option at position 1: \"verbose\".\n", false},
         OptionCase{{"plik", "-h", "-q"}, "exception at 00000000:\nInvalid option at position 3: \"q\".\n", false},
-        OptionCase{{"-xy", "-z"},
-                   "exception at 00000000:\nInvalid option at position 1: \"x\"\nInvalid option at position 1: \"y\".\n",
-                   false},
+        // Only the first bad letter of a group is named.
+        OptionCase{{"-xy", "-z"}, "exception at 00000000:\nInvalid option at position 1: \"x\".\n", false},
+        OptionCase{{"-hx"}, "exception at 00000000:\nInvalid option at position 1: \"x\".\n", false},
+        OptionCase{{"-help"}, "exception at 00000000:\nInvalid option at position 1: \"e\".\n", false},
+        OptionCase{{"--h"}, "exception at 00000000:\nInvalid option at position 1: \"h\".\n", false},
+        // A lone "-" and "--" begin with "-" too: refused, "--" as a long option without a name.
+        OptionCase{{"plik", "-"}, "exception at 00000000:\nInvalid option at position 2: \"-\".\n", false},
+        OptionCase{{"--", "-h"}, "exception at 00000000:\nInvalid option at position 1: \"\".\n", false},
+        OptionCase{{"-h", "--"}, "exception at 00000000:\nInvalid option at position 2: \"\".\n", false},
         OptionCase{{"plik"}, kRunOnly, true}, OptionCase{{"plik", "x-h"}, kRunOnly, true},
-        OptionCase{{"--", "-x"}, kRunOnly, true}));
+        OptionCase{{""}, kRunOnly, true}));
 
 TEST(ExceptionReport, AddsAFullStopAndCutsTo255Characters) {
     EXPECT_EQ(rir::exceptionReport("00000000", "Boom"), "exception at 00000000:\nBoom.\n");
