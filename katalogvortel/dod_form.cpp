@@ -13,8 +13,10 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 Tdod_form* dod_form = nullptr;
@@ -59,7 +61,8 @@ Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent) {
         {QStringLiteral("Nazwa"), TLUM[15], 200, {}},
     });
     BindGrid(ui.DBGrid1, linesModel_.get());
-    ui.DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // The columns keep their widths; the grid does not stretch the description over the rest.
+    ui.DBGrid1->horizontalHeader()->setStretchLastSection(false);
 
     // The read-only total boxes show the header row.
     ZamowienieDataset.Subscribe([this](Dataset::Event) { ShowHeader(); });
@@ -73,8 +76,14 @@ Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent) {
     connect(ui.Button7, &QPushButton::clicked, this, [this] { RunHandler([this] { Button7Click(); }); });
     connect(ui.Button8, &QPushButton::clicked, this, [this] { RunHandler([this] { Button8Click(); }); });
     connect(ui.Edit2, &QLineEdit::editingFinished, this, [this] { RunHandler([this] { Edit2EditingDone(); }); });
-    connect(ui.Memo1, &QPlainTextEdit::textChanged, this, [this] { LimitMemo(ui.Memo1); });
-    connect(ui.Memo2, &QPlainTextEdit::textChanged, this, [this] { LimitMemo(ui.Memo2); });
+    for (QPlainTextEdit* memo : {ui.Memo1, ui.Memo2}) {
+        MemoEditOf(memo).length = memo->document()->characterCount() - 1;
+        connect(memo->document(), &QTextDocument::contentsChange, this, [this, memo](int position, int, int added) {
+            if (added > 0)
+                MemoEditOf(memo).insertedEnd = position + added;
+        });
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { LimitMemo(memo); });
+    }
     ui.Memo1->installEventFilter(this);
     ui.Memo2->installEventFilter(this);
 }
@@ -333,15 +342,22 @@ void Tdod_form::Memo1KeyPress(QChar& Key) { MemoKeyPress(ui.Memo1, Key); }
 void Tdod_form::Memo2KeyPress(QChar& Key) { MemoKeyPress(ui.Memo2, Key); }
 
 void Tdod_form::LimitMemo(QPlainTextEdit* memo) {
-    // Pasted text beyond the limit is cut off.
+    MemoEdit& edit = MemoEditOf(memo);
     QTextDocument* doc = memo->document();
     const int length = doc->characterCount() - 1;
-    if (length <= MemoMaxLength)
+    const int end = std::min(edit.insertedEnd, length);
+    edit.insertedEnd = -1;
+    // A memo that already holds more (loaded from the file) keeps it, but takes nothing further.
+    const int allowed = std::max(MemoMaxLength, edit.length);
+    if (loadingPurchaser_ || length <= allowed || end < 0) {
+        edit.length = length;
         return;
+    }
     QTextCursor cut(doc);
-    cut.setPosition(MemoMaxLength);
-    cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cut.setPosition(std::max(0, end - (length - allowed)));
+    cut.setPosition(end, QTextCursor::KeepAnchor);
     cut.removeSelectedText();
+    edit.length = doc->characterCount() - 1;
 }
 
 bool Tdod_form::eventFilter(QObject* watched, QEvent* event) {
@@ -372,8 +388,11 @@ bool Tdod_form::eventFilter(QObject* watched, QEvent* event) {
 
 void Tdod_form::FormShow() {
     SetCaptions();
-    if (auto text = purchaser_file::Read(purchaser_file::PathIn(BAZA_KAT)))
+    if (auto text = purchaser_file::Read(purchaser_file::PathIn(BAZA_KAT))) {
+        loadingPurchaser_ = true;
         ui.Memo1->setPlainText(*text);
+        loadingPurchaser_ = false;
+    }
     KOD_NIEZNANY = false;
     WYP_ZAM();
     WYP_DANE();

@@ -81,8 +81,21 @@ private:
     // The quantity box's value as a whole number; throws when its text is none.
     long long Quantity() const;
     void MemoKeyPress(QPlainTextEdit* memo, QChar& key);
-    void LimitMemo(QPlainTextEdit* memo);
     void ArchiveClosed();
+    // Cuts what was inserted (pasted, dropped, composed) beyond the length limit, from the inserted
+    // text itself; text that was already there, and the purchaser data loaded from "zam.dat", stay
+    // whole.
+    void LimitMemo(QPlainTextEdit* memo);
+
+    // A memo's length at its last change and where the text inserted since then ends (-1: none).
+    struct MemoEdit {
+        int length = 0;
+        int insertedEnd = -1;
+    };
+    MemoEdit& MemoEditOf(const QPlainTextEdit* memo) { return memoEdits_[memo == ui.Memo1 ? 0 : 1]; }
+    MemoEdit memoEdits_[2];
+    // True while the purchaser data are loaded from "zam.dat": the file's text is taken whole.
+    bool loadingPurchaser_ = false;
 
     UrlOpener urlOpener_;
     PrintDialogRunner printDialogRunner_;

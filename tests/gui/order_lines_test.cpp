@@ -82,6 +82,7 @@ TEST_F(OrderTest, ChangeQuantityAppliesToTheSelectedLine) {
     Quantity()->setValue(7);
     Click(Btn("Button6"));
     EXPECT_EQ(Quantity()->value(), 1);
+    EXPECT_EQ(Quantity()->findChild<QLineEdit*>()->selectedText(), "1");
     EXPECT_EQ(dod_form->FORM_STAN, 1);
     EXPECT_EQ(Btn("Button2")->text(), "Apply");
     EXPECT_EQ(dod_form->focusWidget(), Quantity());

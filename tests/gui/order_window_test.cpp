@@ -90,7 +90,18 @@ TEST_F(OrderTest, OpeningFromTheMainWindowKeepsTheBoxesAndWaitsForACode) {
     EXPECT_TRUE(Btn("Button7")->isEnabled());
     EXPECT_EQ(dod_form->windowTitle(), "Order");
     EXPECT_EQ(Btn("Button2")->text(), "Add to order");
-    EXPECT_EQ(Grid()->model()->headerData(4, Qt::Horizontal).toString(), "Value");
+    // Column titles, left to right; the position and description columns have fixed widths.
+    const struct {
+        const char* title;
+        int width; // 0: the grid's default
+    } columns[] = {{"Pos", 30}, {"Code", 0}, {"Price", 0}, {"Quantity", 0}, {"Value", 0}, {"Description", 200}};
+    ASSERT_EQ(Grid()->model()->columnCount(), 6);
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(Grid()->model()->headerData(c, Qt::Horizontal).toString(), columns[c].title) << c;
+        if (columns[c].width > 0) {
+            EXPECT_EQ(Grid()->columnWidth(c), columns[c].width) << columns[c].title;
+        }
+    }
 }
 
 TEST_F(OrderTest, ACodeHandedOverIsLookedUpAndTheQuantityBoxGetsTheFocus) {
@@ -195,11 +206,22 @@ TEST_F(OrderTest, PlaceholderCodesAreRefused) {
 
 TEST_F(OrderTest, TheOrderNumberIsStoredWhenEditingEnds) {
     ShowOrder();
+    dod_form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dod_form));
     QLineEdit* number = Edit("Edit2");
-    number->selectAll();
-    QTest::keyClicks(number, "SHOP/17");
-    QTest::keyClick(number, Qt::Key_Return);
-    EXPECT_EQ(folder.scalar("select cid_zamowienia from zamowienie where stan=0"), "SHOP/17");
+    // Editing ends with Enter in the box, or when the box loses the focus.
+    for (bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "focus leaves");
+        const QString typed = byEnter ? "SHOP/17" : "SHOP/18";
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        if (byEnter)
+            QTest::keyClick(number, Qt::Key_Return);
+        else
+            Quantity()->setFocus();
+        EXPECT_EQ(folder.scalar("select cid_zamowienia from zamowienie where stan=0"), typed.toStdString());
+    }
 }
 
 TEST_F(OrderTest, ClosingTheOrderArchivesItAndOpensTheNext) {
@@ -277,5 +299,30 @@ TEST_F(OrderTest, MemosStopAtFourLinesAndAHundredSixtyCharacters) {
         EXPECT_EQ(memo->toPlainText().size(), 160);
         memo->setPlainText(QString(300, 'y')); // pasted text is cut as well
         EXPECT_EQ(memo->toPlainText().size(), 160);
+
+        // A paste into the middle loses its own excess, never the text after it.
+        memo->setPlainText(QString(150, 'a') + "END");
+        QTextCursor at = memo->textCursor();
+        at.setPosition(5);
+        memo->setTextCursor(at);
+        memo->insertPlainText("0123456789ABCDEFGHIJ");
+        EXPECT_EQ(memo->toPlainText(), QString(5, 'a') + "0123456" + QString(145, 'a') + "END");
     }
+}
+
+TEST_F(OrderTest, LongPurchaserDataFromZamDatStayWhole) {
+    const QString file = folder.path() + "zam.dat";
+    const QByteArray longText = QByteArray(120, 'n') + "\r\n" + QByteArray(80, 's');
+    WriteFile(file, longText);
+    ShowOrder();
+    auto* memo = Ctl<QPlainTextEdit>(dod_form, "Memo1");
+    EXPECT_EQ(memo->toPlainText().size(), 201);
+    // Nothing more can be added, but deleting does not cut the rest.
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "xyz");
+    memo->insertPlainText("pasted");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo->toPlainText(), QString(120, 'n') + "\n" + QString(79, 's'));
+    dod_form->close();
+    EXPECT_EQ(ReadFile(file), QByteArray(120, 'n') + "\r\n" + QByteArray(79, 's'));
 }
