@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -57,8 +58,11 @@ std::int64_t Field::AsInteger() const {
         return 0;
     if (auto i = numtext::parseInteger(t))
         return *i;
-    if (auto d = numtext::parseFloat(t); d && type_ == FieldType::Float)
-        return static_cast<std::int64_t>(*d);
+    if (auto d = numtext::parseFloat(t); d && type_ == FieldType::Float) {
+        const double rounded = std::nearbyint(*d); // halves to even
+        if (std::fabs(rounded) < 9.2e18)
+            return static_cast<std::int64_t>(rounded);
+    }
     throw DbError("\"" + std::string(t) + "\" is not a valid integer (field " + name_ + ")");
 }
 
@@ -120,7 +124,7 @@ void Dataset::Open() {
                 if (text.empty())
                     isNull = true;
                 else if (type == FieldType::Integer)
-                    isNull = !numtext::parseInteger(text) && !numtext::parseFloat(text);
+                    isNull = !numtext::parseInteger(text);
                 else if (type == FieldType::Float)
                     isNull = !numtext::parseFloat(text);
                 if (!isNull)
@@ -196,25 +200,30 @@ void Dataset::First() {
     notify(Event::Scrolled);
 }
 
+// The cursor moves as a table's does: a step beyond the last row leaves the cursor on it and sets
+// Eof, a step before the first sets Bof; a step forward clears Bof, a step back clears Eof; a step
+// that is already at that end changes nothing.
 void Dataset::Next() {
     checkOpen();
-    if (cur_ + 1 < rowCount_) {
+    if (eof_)
+        return;
+    bof_ = false;
+    if (cur_ + 1 < rowCount_)
         ++cur_;
-        bof_ = false;
-    } else {
+    else
         eof_ = true;
-    }
     notify(Event::Scrolled);
 }
 
 void Dataset::Prior() {
     checkOpen();
-    if (cur_ > 0) {
+    if (bof_)
+        return;
+    eof_ = false;
+    if (cur_ > 0)
         --cur_;
-        eof_ = false;
-    } else {
+    else
         bof_ = true;
-    }
     notify(Event::Scrolled);
 }
 
@@ -307,6 +316,19 @@ void Dataset::Unsubscribe(int token) {
 }
 
 void Dataset::notify(Event e) {
-    for (auto& [token, l] : listeners_)
-        l(e);
+    // A listener may subscribe or unsubscribe listeners (itself too) while it hears the event: the
+    // ones subscribed when the event began hear it unless they have gone in the meantime, and each
+    // runs from a copy of its own.
+    std::vector<int> tokens;
+    tokens.reserve(listeners_.size());
+    for (const auto& entry : listeners_)
+        tokens.push_back(entry.first);
+    for (int token : tokens) {
+        auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                               [token](const auto& entry) { return entry.first == token; });
+        if (it == listeners_.end())
+            continue;
+        const Listener listener = it->second;
+        listener(e);
+    }
 }

@@ -5,7 +5,8 @@
 // statement, binds the parameters and reads every row into memory as text; an empty text is held
 // like NULL. Fields are found by name ignoring case and take their kind from the declared type of
 // the column: INTEGER or INT whole numbers, FLOAT... or NUMERIC... floating-point numbers, TEXT long
-// text, VARCHAR... and computed columns text. A numeric field whose text is no number reads as NULL.
+// text, VARCHAR... and computed columns text. A numeric field whose text is no number of its kind
+// (a whole number for INTEGER and INT, "." as the decimal separator for the others) reads as NULL.
 #include "database.h"
 
 #include <cstdint>
@@ -29,7 +30,8 @@ public:
 
     bool IsNull() const;
     std::string AsString() const;   // "" for NULL; floats with "." as separator
-    std::int64_t AsInteger() const; // 0 for NULL; throws DbError for a text that is no whole number
+    // 0 for NULL; a float rounded (halves to even); throws DbError for a text that is no number.
+    std::int64_t AsInteger() const;
     double AsFloat() const;         // 0 for NULL; throws DbError for a text that is no number
 
 private:
@@ -77,6 +79,10 @@ public:
     void ExecSQL(const std::string& sql, const SqlParams& params = {});
     std::int64_t LastInsertRowId();
 
+    // The cursor as a table has it: after opening or First it stands on the first row with Bof set;
+    // Next past the last row keeps the last row and sets Eof, Prior before the first row keeps it
+    // and sets Bof; a move forward clears Bof and a move back clears Eof; Last sets Eof. An empty
+    // result has both set.
     void First();
     void Next();
     void Prior();

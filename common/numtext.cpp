@@ -6,32 +6,43 @@
 
 namespace numtext {
 
-std::optional<std::int64_t> parseInteger(std::string_view text) {
+namespace {
+
+// The text without a leading "+" (which from_chars does not take); nothing when a sign is all there
+// is or a second sign follows ("+", "+-1").
+std::optional<std::string_view> withoutPlus(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
     if (text.empty())
         return std::nullopt;
-    std::string_view digits = text;
-    if (digits.front() == '+')
-        digits.remove_prefix(1);
+    return text;
+}
+
+} // namespace
+
+std::optional<std::int64_t> parseInteger(std::string_view text) {
+    const auto digits = withoutPlus(text);
+    if (!digits)
+        return std::nullopt;
     std::int64_t value = 0;
-    const char* end = digits.data() + digits.size();
-    auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (ec != std::errc() || ptr != end || digits.empty())
+    const char* end = digits->data() + digits->size();
+    auto [ptr, ec] = std::from_chars(digits->data(), end, value);
+    if (ec != std::errc() || ptr != end)
         return std::nullopt;
     return value;
 }
 
 std::optional<double> parseFloat(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    std::string_view digits = text;
-    if (digits.front() == '+')
-        digits.remove_prefix(1);
-    if (digits.empty())
+    const auto digits = withoutPlus(text);
+    if (!digits)
         return std::nullopt;
     double value = 0;
-    const char* end = digits.data() + digits.size();
+    const char* end = digits->data() + digits->size();
     // from_chars never consults the locale, so "," is never taken for a separator.
-    auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::general);
+    auto [ptr, ec] = std::from_chars(digits->data(), end, value, std::chars_format::general);
     if (ec != std::errc() || ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;

@@ -25,6 +25,8 @@ bool KvApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         ReportHandlerException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportHandlerException(UnknownExceptionText());
     }
     return false;
 }

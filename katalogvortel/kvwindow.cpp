@@ -4,14 +4,26 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QShowEvent>
+
+namespace {
+// Operation names are looked up with ASCII letters folded to upper case; other characters stay.
+QString asciiUpper(const QString& name) {
+    QString out = name;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+} // namespace
 
 KvWindow::KvWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
-void KvWindow::RegisterOperation(const QString& name, Operation op) { operations_.insert(name.toUpper(), std::move(op)); }
+void KvWindow::RegisterOperation(const QString& name, Operation op) { operations_.insert(asciiUpper(name), std::move(op)); }
 
 const KvWindow::Operation* KvWindow::FindOperation(const QString& name) const {
-    auto it = operations_.constFind(name.toUpper());
+    auto it = operations_.constFind(asciiUpper(name));
     return it == operations_.constEnd() ? nullptr : &it.value();
 }
 
@@ -38,6 +50,10 @@ void KvWindow::closeEvent(QCloseEvent* event) {
     } catch (const std::exception& e) {
         event->ignore(); // a failing close handler keeps the window open
         ReportHandlerException(QString::fromUtf8(e.what()));
+        return;
+    } catch (...) {
+        event->ignore();
+        ReportHandlerException(UnknownExceptionText());
         return;
     }
     if (action == CloseAction::None) {
@@ -69,18 +85,29 @@ KvWindow* FindWindow(const QString& name) {
 
 void CallByName(const QString& windowName, const QString& op1, const QString& arg1, const QString& op2,
                 const QString& arg2) {
-    KvWindow* window = FindWindow(windowName);
-    if (!window)
-        return;
-    if (const KvWindow::Operation* first = window->FindOperation(op1)) {
-        (*first)(arg1);
-        if (!op2.isEmpty())
-            if (const KvWindow::Operation* second = window->FindOperation(op2))
-                (*second)(arg2);
-    } else {
-        msg::ShowMessage(QStringLiteral("nie ma"));
+    // The list of windows is taken once; a window that an operation destroys is passed over.
+    QList<QPointer<KvWindow>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* kv = qobject_cast<KvWindow*>(w); kv && kv->objectName() == windowName)
+            windows << kv;
+    for (const QPointer<KvWindow>& window : windows) {
+        if (!window)
+            continue;
+        // A copy: the operation may change the window's table while it runs.
+        if (const KvWindow::Operation* found = window->FindOperation(op1)) {
+            const KvWindow::Operation first = *found;
+            first(arg1);
+            if (window && !op2.isEmpty())
+                if (const KvWindow::Operation* found2 = window->FindOperation(op2)) {
+                    const KvWindow::Operation second = *found2;
+                    second(arg2);
+                }
+        } else {
+            msg::ShowMessage(QStringLiteral("nie ma"));
+        }
+        if (window)
+            window->ShowOnTop();
     }
-    window->ShowOnTop();
 }
 
 namespace {
@@ -109,5 +136,9 @@ void RunHandler(const std::function<void()>& handler) {
         handler();
     } catch (const std::exception& e) {
         ReportHandlerException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportHandlerException(UnknownExceptionText());
     }
 }
+
+QString UnknownExceptionText() { return QStringLiteral("Unknown exception"); }

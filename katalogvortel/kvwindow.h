@@ -32,7 +32,7 @@ public:
     // Shows the window if hidden, restores it if minimised, raises and activates it.
     void ShowOnTop();
 
-    // The table of named operations.
+    // The table of named operations (names compared with ASCII letters folded to upper case).
     const Operation* FindOperation(const QString& name) const;
 
 protected:
@@ -57,6 +57,8 @@ private:
 void RunHandler(const std::function<void()>& handler);
 // The report itself, for an exception caught elsewhere.
 void ReportHandlerException(const QString& message);
+// The report's text for an exception that carries no message of its own.
+QString UnknownExceptionText();
 
 // Ends the program: leaves the event loop with that exit code. Closing the main window and Cancel in
 // the exception report come here. Tests install their own ender to observe the end; nullptr
@@ -68,8 +70,9 @@ void EndProgram(int code);
 // The program's window of that exact name (letter case counts), or nullptr.
 KvWindow* FindWindow(const QString& name);
 
-// Finds the window by name, calls its operation `op1` with `arg1` ("nie ma" when it lacks it), then,
-// when `op2` is given and found, `op2` with `arg2`; then shows the window on top. Nothing happens
-// when no window has that name. An exception from an operation leaves at once.
+// For every window of that exact name: calls its operation `op1` with `arg1` ("nie ma" when it lacks
+// it), then, when `op2` is given and found, `op2` with `arg2`; then shows the window on top.
+// Operation names compare with ASCII letters folded to upper case. Nothing happens when no window
+// has that name. An exception from an operation leaves at once.
 void CallByName(const QString& windowName, const QString& op1, const QString& arg1,
                 const QString& op2 = QString(), const QString& arg2 = QString());

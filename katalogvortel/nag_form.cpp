@@ -118,10 +118,12 @@ void Tnag_form::FormClose(CloseAction& action) {
         return;
     }
     pomdataset.Close();
-    // The program ends whether or not the delete goes through (a locked file, say): the lines then
-    // simply stay, and the order window offers them again at the next start.
+    // A delete that cannot be prepared goes to the exception report and the window stays. One that
+    // fails while running (a locked file, say) lets the program end: the lines then simply stay, and
+    // the order window offers them again at the next start.
+    Statement del(pomdataset.Connection(), "delete from zamowienie_e where id_zamowienie=?", pomdataset.Name());
     try {
-        pomdataset.ExecSQL("delete from zamowienie_e where id_zamowienie=?", {SqlValue::number(id)});
+        del.run({SqlValue::number(id)});
     } catch (const DbError&) {
     }
 }

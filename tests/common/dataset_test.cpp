@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,13 @@ TEST_F(DatasetTest, StoredValuesReadAsTheirFieldKindAllows) {
         {SqlValue::real(36.3), "f", false, "36.3"},
         {SqlValue::real(3 * 12.1), "f", false, "36.3"},
         {SqlValue::integer(-7), "i", false, "-7"},
+        // A whole-number field takes whole numbers only.
+        {SqlValue::real(3.5), "i", true, ""},
+        {SqlValue::real(-0.25), "n", true, ""},
+        {SqlValue::text("+-4"), "n", true, ""},
+        {SqlValue::text("+-4"), "f", true, ""},
+        {SqlValue::real(3.5), "num", false, "3.5"},
+        {SqlValue::real(3.5), "vc", false, "3.5"},
     };
     const char* columns[] = {"i", "n", "f", "num", "tx", "vc", "nt", "bi"};
     for (const auto& c : cases) {
@@ -148,35 +156,136 @@ TEST_F(DatasetTest, ExecSqlRunsOnlyTheFirstStatement) {
     EXPECT_EQ(ds.RecordCount(), 1);
 }
 
-TEST_F(DatasetTest, CursorWalksRowsLikeATable) {
+TEST_F(DatasetTest, CursorMovesAndEndMarksAsATableHasThem) {
+    for (int i = 1; i <= 3; ++i)
+        insert({SqlValue::integer(i)});
+    enum class Move { Open, First, Next, Prior, Last };
+    struct Step {
+        Move move;
+        int row; // value of i on the cursor's row, 0: no row
+        bool bof;
+        bool eof;
+    };
+    const struct {
+        const char* where;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"i <= 3",
+         {{Move::Open, 1, true, false}, {Move::Next, 2, false, false}, {Move::Next, 3, false, false},
+          {Move::Next, 3, false, true}, {Move::Next, 3, false, true}, {Move::Prior, 2, false, false},
+          {Move::Prior, 1, false, false}, {Move::Prior, 1, true, false}, {Move::Prior, 1, true, false},
+          {Move::Next, 2, false, false}, {Move::Last, 3, false, true}, {Move::Prior, 2, false, false},
+          {Move::First, 1, true, false}}},
+        {"i = 2",
+         {{Move::Open, 2, true, false}, {Move::Next, 2, false, true}, {Move::Next, 2, false, true},
+          {Move::Prior, 2, true, false}, {Move::Prior, 2, true, false}, {Move::Last, 2, false, true},
+          {Move::First, 2, true, false}}},
+        {"i > 5",
+         {{Move::Open, 0, true, true}, {Move::Next, 0, true, true}, {Move::Prior, 0, true, true},
+          {Move::Last, 0, true, true}, {Move::First, 0, true, true}}},
+    };
+    for (const auto& c : cases) {
+        Dataset ds;
+        ds.SetFileName(path_);
+        int n = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(std::string(c.where) + ", step " + std::to_string(++n));
+            switch (step.move) {
+            case Move::Open: ds.Open(std::string("select i from t where ") + c.where + " order by i"); break;
+            case Move::First: ds.First(); break;
+            case Move::Next: ds.Next(); break;
+            case Move::Prior: ds.Prior(); break;
+            case Move::Last: ds.Last(); break;
+            }
+            EXPECT_EQ(ds.FieldByName("i").AsInteger(), step.row);
+            EXPECT_EQ(ds.FieldByName("i").IsNull(), step.row == 0);
+            EXPECT_EQ(ds.Bof(), step.bof);
+            EXPECT_EQ(ds.Eof(), step.eof);
+        }
+    }
+}
+
+TEST_F(DatasetTest, WalkingAndLocatingRows) {
     for (int i = 1; i <= 3; ++i)
         insert({SqlValue::integer(i)});
     Dataset ds;
     ds.SetFileName(path_);
     ds.Open("select i from t order by i");
-    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.RecordCount(), 3);
     std::string seen;
-    while (!ds.Eof()) {
+    for (ds.First(); !ds.Eof(); ds.Next())
         seen += ds.FieldByName("i").AsString();
-        ds.Next();
-    }
     EXPECT_EQ(seen, "123");
-    EXPECT_EQ(ds.FieldByName("i").AsInteger(), 3); // stays on the last row
-    ds.Prior();
-    EXPECT_EQ(ds.FieldByName("i").AsInteger(), 2);
-    ds.First();
-    ds.Prior();
-    EXPECT_TRUE(ds.Bof());
+    seen.clear();
+    for (ds.Last(), ds.Prior(), ds.Next(); !ds.Bof(); ds.Prior())
+        seen += ds.FieldByName("i").AsString();
+    EXPECT_EQ(seen, "321");
     EXPECT_TRUE(ds.Locate("i", "2"));
     EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_FALSE(ds.Bof() || ds.Eof());
     EXPECT_FALSE(ds.Locate("i", "9"));
     EXPECT_EQ(ds.RecNo(), 1);
+    // Closing and opening again runs the query again.
+    insert({SqlValue::integer(4)});
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 4);
+}
 
-    ds.Open("select i from t where i > 5");
-    EXPECT_TRUE(ds.Eof());
-    EXPECT_TRUE(ds.Bof());
-    EXPECT_EQ(ds.RecordCount(), 0);
-    EXPECT_TRUE(ds.FieldByName("i").IsNull());
+TEST_F(DatasetTest, AsIntegerRoundsAFloatAndRefusesOtherText) {
+    const struct {
+        SqlValue stored;
+        const char* column;
+        std::int64_t value; // -999: DbError
+    } cases[] = {
+        {SqlValue::real(2.7), "f", 3},   {SqlValue::real(-2.7), "f", -3}, {SqlValue::real(2.5), "f", 2},
+        {SqlValue::real(3.5), "num", 4}, {SqlValue::integer(12), "i", 12}, {SqlValue::null(), "i", 0},
+        {SqlValue::text("12"), "vc", 12}, {SqlValue::text("12.5"), "vc", -999}, {SqlValue::text("Fan"), "vc", -999},
+    };
+    const char* columns[] = {"i", "n", "f", "num", "tx", "vc", "nt", "bi"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column + std::string(" ") + std::to_string(c.value));
+        SqlParams row(8);
+        for (int k = 0; k < 8; ++k)
+            if (std::string(columns[k]) == c.column)
+                row[static_cast<size_t>(k)] = c.stored;
+        Database db(path_);
+        db.exec("delete from t");
+        Statement(db, "insert into t values (?,?,?,?,?,?,?,?)").run(row);
+        Dataset ds;
+        ds.SetFileName(path_);
+        ds.Open("select * from t");
+        if (c.value == -999)
+            EXPECT_THROW(ds.FieldByName(c.column).AsInteger(), DbError);
+        else
+            EXPECT_EQ(ds.FieldByName(c.column).AsInteger(), c.value);
+    }
+}
+
+TEST_F(DatasetTest, ListenersMayComeAndGoWhileTheyHearAnEvent) {
+    insert({SqlValue::integer(1)});
+    Dataset ds;
+    ds.SetFileName(path_);
+    std::vector<std::string> heard;
+    int late = 0;
+    int second = 0;
+    int first = 0;
+    // The first listener leaves at the first event it hears, takes the second one with it and brings
+    // in a late one; the late one hears only later events, the second one none.
+    first = ds.Subscribe([&](Dataset::Event) {
+        heard.push_back("first");
+        ds.Unsubscribe(first);
+        ds.Unsubscribe(second);
+        for (int k = 0; k < 20; ++k) // enough to make the table grow
+            ds.Subscribe([&](Dataset::Event) { ++late; });
+    });
+    second = ds.Subscribe([&](Dataset::Event) { heard.push_back("second"); });
+    ds.Open("select i from t");
+    EXPECT_EQ(heard, std::vector<std::string>{"first"});
+    EXPECT_EQ(late, 0);
+    ds.Next();
+    EXPECT_EQ(heard, std::vector<std::string>{"first"});
+    EXPECT_EQ(late, 20);
 }
 
 TEST_F(DatasetTest, ParametersBindAsNumbersOrText) {

@@ -6,11 +6,13 @@ TEST(NumText, ParsesOnlyWholeTexts) {
     EXPECT_EQ(numtext::parseInteger("42"), 42);
     EXPECT_EQ(numtext::parseInteger("-3"), -3);
     EXPECT_EQ(numtext::parseInteger("+3"), 3);
-    for (const char* bad : {"", " 1", "1 ", "1.0", "x", "+", "1e3"})
+    for (const char* bad : {"", " 1", "1 ", "1.0", "x", "+", "-", "+-3", "++3", "1e3"})
         EXPECT_FALSE(numtext::parseInteger(bad)) << bad;
     EXPECT_DOUBLE_EQ(*numtext::parseFloat("12.5"), 12.5);
     EXPECT_DOUBLE_EQ(*numtext::parseFloat("1e3"), 1000);
-    for (const char* bad : {"", "12,5", "1.2.3", "abc", "nan", "inf", " 1"})
+    EXPECT_DOUBLE_EQ(*numtext::parseFloat("+2.5"), 2.5);
+    EXPECT_DOUBLE_EQ(*numtext::parseFloat("-2.5"), -2.5);
+    for (const char* bad : {"", "12,5", "1.2.3", "abc", "nan", "inf", " 1", "+", "+-2.5", "++2.5"})
         EXPECT_FALSE(numtext::parseFloat(bad)) << bad;
 }
 

@@ -90,8 +90,9 @@ TEST_F(InfoTest, ShowsTheContactDataOfTheInstallation) {
     EXPECT_EQ(child<QLabel>("Label2")->text(), QStringLiteral("If you have any questions please contact us:"));
     EXPECT_EQ(child<QLabel>("Image1")->pixmap().size(), QSize(178, 37));
     EXPECT_EQ(child<QPushButton>("Button1")->text(), TLUM[40]);
-    if (JEZYK != 0)
+    if (JEZYK != 0) {
         EXPECT_EQ(child<QPushButton>("Button1")->text(), QStringLiteral("Cancel"));
+    }
 }
 
 TEST_F(InfoTest, LayoutOfTheWindow) {

@@ -62,10 +62,13 @@ protected:
 
 // A widget whose event handling fails, to reach the application's backstop.
 class FailingWidget : public QWidget {
+public:
+    std::function<void()> fail = [] { throw std::runtime_error("event failed"); };
+
 protected:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::User)
-            throw std::runtime_error("event failed");
+            fail();
         return QWidget::event(e);
     }
 };
@@ -348,6 +351,27 @@ TEST_F(ShellTest, ADeleteThatFailsWhileRunningLetsTheProgramEndWithTheLinesKept)
     EXPECT_EQ(ends, std::vector<int>{0});
 }
 
+TEST_F(ShellTest, ADeleteThatCannotBePreparedIsReportedAndKeepsTheMainWindowOpen) {
+    // The lines can be read but not deleted: a view in place of the table.
+    folder.exec("create table lines_kept (id_zamowienie INTEGER, poz INTEGER, code VARCHAR(20), cena FLOAT, "
+                "ilosc INTEGER, wartosc FLOAT, nazwa VARCHAR(200))");
+    folder.exec("insert into lines_kept values (6, 1, '1000.001', 2.5, 1, 2.5, 'part')");
+    folder.exec("drop table zamowienie_e");
+    folder.exec("create view zamowienie_e as select * from lines_kept");
+    addOrder(6, 0);
+    nag_form->show();
+    QueueAnswer(false); // the question: Cancel, delete the lines
+    QueueAnswer(true);  // the report: go on
+    EXPECT_FALSE(nag_form->close());
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::OkCancel);
+    EXPECT_EQ(Boxes()[1].kind, msg::Kind::ExceptionReport);
+    EXPECT_TRUE(Boxes()[1].text.contains(QStringLiteral("zamowienie_e"))) << Boxes()[1].text.toStdString();
+    EXPECT_TRUE(nag_form->isVisible());
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(lines(6), 1);
+}
+
 TEST_F(ShellTest, AFailingCheckIsReportedAndKeepsTheMainWindowOpen) {
     addOrder(5, 0);
     folder.exec("drop table zamowienie_e");
@@ -409,6 +433,30 @@ TEST_F(ShellTest, AnExceptionInEventDeliveryReachesTheReport) {
     EXPECT_EQ(Boxes()[0].kind, msg::Kind::ExceptionReport);
     EXPECT_EQ(Boxes()[0].text, QStringLiteral("event failed"));
     EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(ShellTest, AnExceptionWithoutAMessageIsReportedOnEveryRoute) {
+    const std::function<void()> throwers[] = {[] { throw 42; }, [] { throw std::string("not an exception class"); }};
+    for (const auto& thrower : throwers) {
+        ClearBoxes();
+        ProbeWindow probe;
+        probe.onClick = thrower;
+        probe.onShow = thrower;
+        probe.onClose = [&](CloseAction&) { thrower(); };
+        probe.SetMainWindow(true);
+        probe.show();                                       // show handler
+        QTest::mouseClick(probe.button, Qt::LeftButton);    // control handler
+        EXPECT_FALSE(probe.close());                        // close handler: stays open
+        FailingWidget w;
+        w.fail = thrower;
+        QEvent e(QEvent::User);
+        QCoreApplication::sendEvent(&w, &e);                // event delivery
+        EXPECT_EQ(BoxTexts(), std::vector<QString>(4, UnknownExceptionText()));
+        for (const auto& box : Boxes())
+            EXPECT_EQ(box.kind, msg::Kind::ExceptionReport);
+        EXPECT_TRUE(probe.isVisible());
+        EXPECT_TRUE(ends.empty());
+    }
 }
 
 TEST_F(ShellTest, AnExceptionInTheMainWindowsCloseHandlerKeepsItOpen) {
@@ -474,6 +522,43 @@ TEST_F(ShellTest, CallByNameWithAMissingFirstOperationSaysNieMaAndStillShows) {
     EXPECT_EQ(Boxes()[0].text, QStringLiteral("nie ma"));
     EXPECT_TRUE(probe.calls.isEmpty()); // the second operation is not called either
     EXPECT_TRUE(probe.isVisible());
+}
+
+TEST_F(ShellTest, CallByNameFoldsOnlyAsciiLettersOfOperationNames) {
+    const struct {
+        const char* declared;
+        const char* called;
+        bool found;
+    } cases[] = {
+        {"wyp_liste_z", "WYP_LISTE_Z", true},
+        {"wyp_część", "WYP_CZęść", true},
+        {"wyp_część", "WYP_CZĘŚĆ", false},
+        {"wyp_ß", "WYP_SS", false},
+        {"wyp_ß", "WYP_ß", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.called);
+        ProbeWindow probe;
+        probe.AddOperation(QString::fromUtf8(c.declared), [&](const QString& a) { probe.calls << a; });
+        ClearBoxes();
+        CallByName(QStringLiteral("probe_window"), QString::fromUtf8(c.called), QStringLiteral("A"));
+        EXPECT_EQ(probe.calls.size(), c.found ? 1 : 0);
+        EXPECT_EQ(BoxTexts(), c.found ? std::vector<QString>{} : std::vector<QString>{QStringLiteral("nie ma")});
+    }
+}
+
+TEST_F(ShellTest, CallByNameReachesEveryWindowOfTheName) {
+    ProbeWindow first, second, other(QStringLiteral("other_window"));
+    for (ProbeWindow* w : {&first, &second, &other})
+        w->AddCardOperations();
+    CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("A"),
+               QStringLiteral("wyp_dataset"), QStringLiteral("B"));
+    for (ProbeWindow* w : {&first, &second}) {
+        EXPECT_EQ(w->calls, (QStringList{QStringLiteral("wyp_dane:A"), QStringLiteral("wyp_DATASET:B")}));
+        EXPECT_TRUE(w->isVisible());
+    }
+    EXPECT_TRUE(other.calls.isEmpty());
+    EXPECT_FALSE(other.isVisible());
 }
 
 TEST_F(ShellTest, CallByNameSkipsAMissingSecondOperationSilently) {

@@ -3,8 +3,12 @@
 #include "czesc_e.h"
 #include "kvwindow.h"
 #include "nag_form.h"
+#include "parametry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 using StartupTest = GuiTest;
 
@@ -23,4 +27,19 @@ TEST_F(StartupTest, WindowLookupComparesNamesExactly) {
     EXPECT_EQ(FindWindow("czesc_e"), czesc_e);
     EXPECT_EQ(FindWindow("CZESC_E"), nullptr);
     EXPECT_EQ(FindWindow("czesc"), nullptr);
+}
+
+TEST_F(StartupTest, CreatingTheWindowsLeavesTheDatabaseAlone) {
+    // A program folder without a database: no window may open it (that would create the file).
+    QTemporaryDir empty;
+    const QString saved = BAZA_KAT;
+    BAZA_KAT = QDir::toNativeSeparators(empty.path()) + QDir::separator();
+    DestroyWindows();
+    CreateWindows();
+    nag_form->show();
+    EXPECT_FALSE(QFileInfo::exists(DatabasePath())) << DatabasePath().toStdString();
+    EXPECT_TRUE(nag_form->isVisible());
+    DestroyWindows();
+    BAZA_KAT = saved;
+    CreateWindows();
 }

@@ -47,7 +47,7 @@ TEST(Parametry, TextTableInBothLanguages) {
         {136, "Please wait …", "Prosze czekać!"},
         {155, "Start in", "Zaczyna sie"},
         {160, "Cancel", "Anuluj"},
-        {2, "", ""}, // filled by the original but read by nothing: left empty
+        {2, "", ""}, // read by nothing: not stored
     };
     for (const auto& c : cases) {
         EXPECT_EQ(en[c.slot], QString::fromUtf8(c.english)) << c.slot;
