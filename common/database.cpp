@@ -160,11 +160,13 @@ std::string Statement::declaredType(int col) const {
     return t ? t : "";
 }
 bool Statement::columnIsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-std::string Statement::columnText(int col) const {
+std::string Statement::columnText(int col) const { return std::string(columnTextView(col)); }
+std::string_view Statement::columnTextView(int col) const {
     const unsigned char* t = sqlite3_column_text(stmt_, col);
     if (!t)
         return {};
-    return std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+    return std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
+
 std::int64_t Statement::columnInt(int col) const { return sqlite3_column_int64(stmt_, col); }
 double Statement::columnDouble(int col) const { return sqlite3_column_double(stmt_, col); }

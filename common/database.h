@@ -113,6 +113,8 @@ public:
     std::string declaredType(int col) const; // "" for a computed column
     bool columnIsNull(int col) const;
     std::string columnText(int col) const;
+    // The same text without a copy; valid until the next step, reset or column call.
+    std::string_view columnTextView(int col) const;
     std::int64_t columnInt(int col) const;
     double columnDouble(int col) const;
 

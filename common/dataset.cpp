@@ -119,7 +119,7 @@ void Dataset::Open() {
         for (int c = 0; c < cols; ++c) {
             bool isNull = st.columnIsNull(c);
             if (!isNull) {
-                std::string text = st.columnText(c);
+                const std::string_view text = st.columnTextView(c);
                 const FieldType type = fields[static_cast<size_t>(c)].type_;
                 if (text.empty())
                     isNull = true;

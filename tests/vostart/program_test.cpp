@@ -107,8 +107,9 @@ TEST_P(LauncherProgram, StartsTheRightProgramAndLeavesTheRightFiles) {
         EXPECT_EQ(record->args, std::vector<std::string>{folder.withSeparator() + c.started});
     }
     for (const char* program : StartablePrograms) {
-        if (!c.started || std::string(program) != c.started)
+        if (!c.started || std::string(program) != c.started) {
             EXPECT_FALSE(hasRecord(folder / program)) << program << " was started";
+        }
     }
     EXPECT_EQ(readFile(folder / "ver.dat"), c.verAfter);
     for (const auto& [path, bytes] : c.filesAfter)
