@@ -7,14 +7,11 @@
 #include "parametry.h"
 #include "purchaser_file.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <stdexcept>
@@ -30,18 +27,7 @@ QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-d
 
 } // namespace
 
-int DisplayedLineCount(const QPlainTextEdit* memo) {
-    const QTextDocument* doc = memo->document();
-    int lines = 0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const QTextLayout* layout = b.layout();
-        const int n = layout ? layout->lineCount() : 0;
-        lines += n > 0 ? n : 1;
-    }
-    if (doc->lastBlock().isValid() && doc->lastBlock().text().isEmpty() && lines > 0)
-        --lines;
-    return lines;
-}
+int DisplayedLineCount(const QPlainTextEdit* memo) { return static_cast<int>(MemoDisplayLines(*memo->document()).size()); }
 
 Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent) {
     ui.setupUi(this);
