@@ -30,6 +30,22 @@ protected:
         st.run(values);
     }
 
+    // Makes `t` hold one row whose only non-NULL value is `value` in `column`, and opens it.
+    void openWithOneValue(Dataset& ds, const std::string& column, const SqlValue& value) {
+        static const char* columns[] = {"i", "n", "f", "num", "tx", "vc", "nt", "bi"};
+        SqlParams row(8);
+        for (size_t k = 0; k < row.size(); ++k)
+            if (column == columns[k])
+                row[k] = value;
+        {
+            Database db(path_);
+            db.exec("delete from t");
+            Statement(db, "insert into t values (?,?,?,?,?,?,?,?)").run(row);
+        }
+        ds.SetFileName(path_);
+        ds.Open("select * from t");
+    }
+
     std::string path_;
 };
 
@@ -86,19 +102,10 @@ TEST_F(DatasetTest, StoredValuesReadAsTheirFieldKindAllows) {
         {SqlValue::real(3.5), "num", false, "3.5"},
         {SqlValue::real(3.5), "vc", false, "3.5"},
     };
-    const char* columns[] = {"i", "n", "f", "num", "tx", "vc", "nt", "bi"};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " <- " + c.text);
-        SqlParams row(8);
-        for (int k = 0; k < 8; ++k)
-            if (std::string(columns[k]) == c.column)
-                row[static_cast<size_t>(k)] = c.stored;
-        Database db(path_);
-        db.exec("delete from t");
-        Statement(db, "insert into t values (?,?,?,?,?,?,?,?)").run(row);
         Dataset ds;
-        ds.SetFileName(path_);
-        ds.Open("select * from t");
+        openWithOneValue(ds, c.column, c.stored);
         ASSERT_EQ(ds.RecordCount(), 1);
         EXPECT_EQ(ds.FieldByName(c.column).IsNull(), c.isNull);
         EXPECT_EQ(ds.FieldByName(c.column).AsString(), c.text);
@@ -242,19 +249,10 @@ TEST_F(DatasetTest, AsIntegerRoundsAFloatAndRefusesOtherText) {
         {SqlValue::real(3.5), "num", 4}, {SqlValue::integer(12), "i", 12}, {SqlValue::null(), "i", 0},
         {SqlValue::text("12"), "vc", 12}, {SqlValue::text("12.5"), "vc", -999}, {SqlValue::text("Fan"), "vc", -999},
     };
-    const char* columns[] = {"i", "n", "f", "num", "tx", "vc", "nt", "bi"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column + std::string(" ") + std::to_string(c.value));
-        SqlParams row(8);
-        for (int k = 0; k < 8; ++k)
-            if (std::string(columns[k]) == c.column)
-                row[static_cast<size_t>(k)] = c.stored;
-        Database db(path_);
-        db.exec("delete from t");
-        Statement(db, "insert into t values (?,?,?,?,?,?,?,?)").run(row);
         Dataset ds;
-        ds.SetFileName(path_);
-        ds.Open("select * from t");
+        openWithOneValue(ds, c.column, c.stored);
         if (c.value == -999)
             EXPECT_THROW(ds.FieldByName(c.column).AsInteger(), DbError);
         else
