@@ -1,6 +1,6 @@
 #include "program_folder.h"
 
-#include "parametry.h"
+#include "shell/parametry.h"
 #include "schema.h"
 
 #include <QDir>

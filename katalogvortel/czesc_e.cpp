@@ -1,7 +1,0 @@
-#include "czesc_e.h"
-
-Tczesc_e* czesc_e = nullptr;
-
-Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent) {
-    ui.setupUi(this);
-}

@@ -1,0 +1,172 @@
+#include "orders/farch_zam.h"
+
+#include "orders/order_store.h"
+#include "shell/parametry.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QMouseEvent>
+
+Tfarch_zam* farch_zam = nullptr;
+
+Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent) {
+    ui.setupUi(this);
+
+    ordersModel_ = std::make_unique<DatasetModel>(Sqlite3Dataset1);
+    ordersModel_->setColumns({
+        {QStringLiteral("Nr"), TLUM[130], -1, {}},
+        {QStringLiteral("data"), TLUM[78], -1, {}},
+        {QStringLiteral("ilosc"), TLUM[21], -1, {}},
+        {QStringLiteral("wartosc"), TLUM[80], -1, {}},
+    });
+    BindGrid(ui.DBGrid1, ordersModel_.get());
+
+    linesModel_ = std::make_unique<DatasetModel>(Sqlite3Dataset2);
+    linesModel_->setColumns({
+        {QStringLiteral("code"), TLUM[91], 66, {}},
+        {QStringLiteral("nazwa"), TLUM[15], 100, {}},
+        {QStringLiteral("ilosc"), TLUM[21], 62, {}},
+        {QStringLiteral("cena"), TLUM[85], 50, {}},
+        {QStringLiteral("wartosc"), TLUM[80], 72, {}},
+    });
+    BindGrid(ui.DBGrid2, linesModel_.get());
+    // The narrow window shares its width out: names take what the other columns leave.
+    ui.DBGrid1->horizontalHeader()->setStretchLastSection(false);
+    ui.DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui.DBGrid2->horizontalHeader()->setStretchLastSection(false);
+    ui.DBGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+
+    // The list's data source: opening the list or moving its cursor reloads the lines.
+    Sqlite3Dataset1.Subscribe([this](Dataset::Event e) {
+        if (e != Dataset::Event::Closed)
+            RunHandler([this] { Datasource1DataChange(); });
+    });
+
+    connect(ui.Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    connect(ui.Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+    connect(ui.Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
+    connect(ui.DBGrid1, &QTableView::clicked, this, [this] { RunHandler([this] { DBGrid1CellClick(); }); });
+    ui.DBGrid1->viewport()->installEventFilter(this);
+}
+
+Tfarch_zam::~Tfarch_zam() { closed_ = nullptr; }
+
+void Tfarch_zam::ShowModal(std::function<void()> closed) {
+    if (isVisible())
+        return;
+    closed_ = std::move(closed);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+}
+
+void Tfarch_zam::hideEvent(QHideEvent* event) {
+    KvWindow::hideEvent(event);
+    if (event->spontaneous() || !closed_)
+        return;
+    auto closed = std::move(closed_);
+    closed_ = nullptr;
+    RunHandler(closed);
+}
+
+void Tfarch_zam::FormShow() {
+    WART_ZWR = 0;
+    setWindowTitle(TLUM[77]);
+    ui.Label10->setText(TLUM[77]);
+    ui.Button3->setText(TLUM[88]);
+    ui.Button1->setText(TLUM[81]);
+    ui.Button2->setText(TLUM[82]);
+    const int orderTitles[] = {130, 78, 21, 80};
+    for (int c = 0; c < 4; ++c)
+        ordersModel_->setColumnTitle(c, TLUM[orderTitles[c]]);
+    const int lineTitles[] = {91, 15, 21, 85, 80};
+    for (int c = 0; c < 5; ++c)
+        linesModel_->setColumnTitle(c, TLUM[lineTitles[c]]);
+
+    const std::string db = DatabasePath().toStdString();
+    Sqlite3Dataset1.SetFileName(db);
+    Sqlite3Dataset2.SetFileName(db);
+    Sqlite3Dataset3.SetFileName(db);
+    // Opening the list reloads the lines of its first order.
+    order_store::OpenArchiveList(Sqlite3Dataset1, false);
+    ui.DBGrid1->setFocus();
+}
+
+void Tfarch_zam::SetButtons() {
+    const bool hasLines = Sqlite3Dataset2.Active() && Sqlite3Dataset2.RecordCount() > 0;
+    ui.Button1->setEnabled(hasLines);
+    ui.Button3->setEnabled(hasLines);
+}
+
+void Tfarch_zam::DATA_ZMIANA() {
+    const std::string id = CurrentFieldText(Sqlite3Dataset1, "id_zamowienie").toStdString();
+    Sqlite3Dataset2.SetFileName(DatabasePath().toStdString());
+    Sqlite3Dataset2.Close();
+    order_store::OpenArchiveLines(Sqlite3Dataset2, id);
+    SetButtons();
+}
+
+void Tfarch_zam::Datasource1DataChange() { DATA_ZMIANA(); }
+
+void Tfarch_zam::DBGrid1CellClick() {
+    const std::string id = CurrentFieldText(Sqlite3Dataset1, "id_zamowienie").toStdString();
+    if (!id.empty()) {
+        Sqlite3Dataset2.SetFileName(DatabasePath().toStdString());
+        order_store::OpenArchiveLinesLike(Sqlite3Dataset2, id);
+    }
+    SetButtons();
+}
+
+void Tfarch_zam::DBGrid1StartDrag() {
+    const std::string id = CurrentFieldText(Sqlite3Dataset1, "id_zamowienie").toStdString();
+    Sqlite3Dataset2.SetFileName(DatabasePath().toStdString());
+    if (id.empty())
+        order_store::OpenArchiveLines(Sqlite3Dataset2, id);
+    else
+        order_store::OpenArchiveLinesLike(Sqlite3Dataset2, id);
+    SetButtons();
+}
+
+void Tfarch_zam::Button1Click() {
+    WART_ZWR = 1;
+    close();
+}
+
+void Tfarch_zam::Button2Click() {
+    WART_ZWR = 0;
+    close();
+}
+
+void Tfarch_zam::Button3Click() {
+    const std::string id = CurrentFieldText(Sqlite3Dataset1, "id_zamowienie").toStdString();
+    Sqlite3Dataset3.SetFileName(DatabasePath().toStdString());
+    order_store::DeleteOrder(Sqlite3Dataset3, id);
+    order_store::OpenArchiveList(Sqlite3Dataset1, true);
+    ui.DBGrid1->viewport()->update();
+    ui.DBGrid2->viewport()->update();
+    DATA_ZMIANA();
+}
+
+bool Tfarch_zam::eventFilter(QObject* watched, QEvent* event) {
+    // A drag that starts on the orders grid: the mouse moves the drag distance with the button held.
+    if (watched == ui.DBGrid1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            if (m->button() == Qt::LeftButton) {
+                pressed_ = true;
+                dragStarted_ = false;
+                pressPos_ = m->position().toPoint();
+            }
+        } else if (event->type() == QEvent::MouseMove && pressed_ && !dragStarted_) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            if ((m->buttons() & Qt::LeftButton) &&
+                (m->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+                dragStarted_ = true;
+                RunHandler([this] { DBGrid1StartDrag(); });
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressed_ = false;
+        }
+    }
+    return KvWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The order archive: the sent orders and the lines of the chosen one. Shown modally by the order
+// window, which copies the chosen order's lines when the user leaves with Load.
+#include "dataset.h"
+#include "widgets/dataset_model.h"
+#include "shell/kvwindow.h"
+#include "ui_farch_zam.h"
+
+#include <functional>
+#include <memory>
+
+class Tfarch_zam : public KvWindow {
+    Q_OBJECT
+public:
+    explicit Tfarch_zam(QWidget* parent = nullptr);
+    ~Tfarch_zam() override;
+
+    Ui::farch_zam ui;
+
+    // 1 when the window was closed with Load, 0 otherwise.
+    int WART_ZWR = 0;
+
+    Dataset Sqlite3Dataset1{"Sqlite3Dataset1"}; // sent orders
+    Dataset Sqlite3Dataset2{"Sqlite3Dataset2"}; // lines of the chosen order
+    Dataset Sqlite3Dataset3{"Sqlite3Dataset3"}; // deletes
+
+    // Shows the window application-modal; `closed` runs once when it has been closed again.
+    // Returns at once: the rest of the program is blocked by the modality, not by a nested loop.
+    void ShowModal(std::function<void()> closed);
+
+    // Reloads the lines of the list's current order and sets Load and Delete.
+    void DATA_ZMIANA();
+
+    // Handlers.
+    void Datasource1DataChange();
+    void DBGrid1CellClick();
+    void DBGrid1StartDrag();
+    void Button1Click(); // Load
+    void Button2Click(); // Cancel
+    void Button3Click(); // Delete
+
+    DatasetModel* OrdersModel() const { return ordersModel_.get(); }
+    DatasetModel* LinesModel() const { return linesModel_.get(); }
+
+protected:
+    void FormShow() override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetButtons();
+
+    std::function<void()> closed_;
+    QPoint pressPos_;
+    bool pressed_ = false;
+    bool dragStarted_ = false;
+
+    // Declared after the datasets they show, so that they go first.
+    std::unique_ptr<DatasetModel> ordersModel_;
+    std::unique_ptr<DatasetModel> linesModel_;
+};
+
+extern Tfarch_zam* farch_zam;

@@ -1,0 +1,102 @@
+#include "orders/order_mail.h"
+
+#include "shell/parametry.h"
+
+#include <QDesktopServices>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+
+// The separator line between the sections of the body.
+const QString kSeparator = QString(26, u'.') + u'\n';
+
+void appendIndentedLines(QString& body, const QStringList& lines) {
+    for (const QString& line : lines)
+        body += QStringLiteral("  ") + line + u'\n';
+}
+
+QString withoutLineSeparators(QString text) {
+    text.remove(QChar::LineSeparator);
+    return text;
+}
+
+} // namespace
+
+QStringList MemoDisplayLines(const QTextDocument& document) {
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const QTextLayout* layout = block.layout();
+        if (layout != nullptr && layout->lineCount() > 0) {
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                lines << withoutLineSeparators(text.mid(line.textStart(), line.textLength()));
+            }
+        } else {
+            lines << text.split(QChar::LineSeparator);
+        }
+    }
+    // The empty block after a final line break (or of an empty memo) is not a displayed line.
+    if (!lines.isEmpty() && lines.last().isEmpty() && document.lastBlock().text().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString CleanedPartName(const QString& nazwa) {
+    QString name = nazwa + QStringLiteral(", ");
+    name.remove(u'#');
+    name.remove(u'&');
+    name.remove(u'"');
+    return name;
+}
+
+QString OrderMailSubject() {
+    return TLUM[127];
+}
+
+QString OrderMailBody(const OrderSheet& order) {
+    QString body;
+    body += TLUM[127] + u' ' + order.number + u'\n';
+    body += TLUM[78] + QStringLiteral(": ") + order.date + u'\n';
+    body += kSeparator;
+    body += TLUM[22] + u'\n';
+    appendIndentedLines(body, order.purchaserLines);
+    body += kSeparator;
+    body += TLUM[128] + u'\n';
+    body += u'[' + TLUM[30] + QStringLiteral("], ") + TLUM[48] + QStringLiteral(", ") + TLUM[21] + u'\n';
+    for (const OrderSheetLine& line : order.lines)
+        body += QStringLiteral("[ ") + line.code + QStringLiteral(" ], ") + CleanedPartName(line.nazwa) + line.ilosc + u'\n';
+    body += kSeparator;
+    body += TLUM[129] + u'\n';
+    body += QStringLiteral("  ") + TLUM[21] + QStringLiteral(" :[ ") + order.totalQuantity + QStringLiteral(" ]\n");
+    body += QStringLiteral("  ") + TLUM[3] + QStringLiteral(" :[ ") + order.totalValue + QStringLiteral(" ]\n");
+    body += kSeparator;
+    body += TLUM[23] + QStringLiteral(":\n");
+    appendIndentedLines(body, order.remarkLines);
+    return body;
+}
+
+QByteArray OrderMailEncodedUrl(const OrderSheet& order, const QString& recipient) {
+    QByteArray url = "mailto:";
+    url += QUrl::toPercentEncoding(recipient, "@");
+    url += "?subject=";
+    url += QUrl::toPercentEncoding(OrderMailSubject());
+    url += "&body=";
+    url += QUrl::toPercentEncoding(OrderMailBody(order));
+    return url;
+}
+
+QUrl OrderMailUrl(const OrderSheet& order, const QString& recipient) {
+    return QUrl::fromEncoded(OrderMailEncodedUrl(order, recipient), QUrl::StrictMode);
+}
+
+bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener) {
+    const QUrl url = OrderMailUrl(order, recipient);
+    if (!url.isValid())
+        return false;
+    if (opener)
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,207 @@
+#include "orders/order_print.h"
+
+#include "shell/parametry.h"
+
+#include <QDialog>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// Column starts in print units from x0, columns 1 to 6.
+constexpr std::array<int, 6> kColumnUnits = {1, 3, 7, 25, 30, 35};
+
+// The order being laid out: the pages so far, the current font and the running row height.
+class OrderPager {
+public:
+    explicit OrderPager(const OrderPrintGeometry& g) : g_(g) { pages_.emplace_back(); }
+
+    const OrderPrintGeometry& g() const { return g_; }
+    PrintFont font;
+    int y = 0;
+
+    void text(int x, int top, const QString& s) { page().texts.push_back({QPoint(x, top), s, font}); }
+    void line(int x1, int y1, int x2, int y2) { page().lines.push_back({QPoint(x1, y1), QPoint(x2, y2)}); }
+
+    // A table row at the current y; cells[k - 1] empty leaves column k (and its separator) out.
+    void row(const std::array<std::optional<QString>, 6>& cells) {
+        const int top = y + 3 * g_.u;
+        const int bottom = y + 4 * g_.u;
+        line(g_.separator(1), top, g_.rightBorder(), top);
+        for (int k = 1; k <= 6; ++k) {
+            if (!cells[k - 1])
+                continue;
+            line(g_.separator(k), top, g_.separator(k), bottom);
+            text(g_.column(k), top + 10, *cells[k - 1]);
+        }
+        line(g_.rightBorder(), top, g_.rightBorder(), bottom);
+    }
+
+    // Moves to the next row. A row is drawn from y + 3u down to y + 4u; with pageCheck, a row that
+    // would reach below the page limit goes to the top of a new page instead.
+    void advance(bool pageCheck) {
+        y += g_.rowAdvance();
+        if (pageCheck && !fits(y, 1))
+            newPage();
+    }
+
+    // Whether `rows` rows starting at row height `top` end above the page limit.
+    bool fits(int top, int rows) const {
+        return top + (rows - 1) * g_.rowAdvance() + 4 * g_.u <= g_.pageLimit();
+    }
+
+    // Starts a new page whose first row stands at u + 10.
+    void newPage() {
+        pages_.emplace_back();
+        y = g_.u + 10;
+    }
+
+    std::vector<PrintPage> take() { return std::move(pages_); }
+
+private:
+    PrintPage& page() { return pages_.back(); }
+
+    OrderPrintGeometry g_;
+    std::vector<PrintPage> pages_;
+};
+
+void setFont(QPainter& painter, const QFont& base, const PrintFont& f) {
+    QFont font = base;
+    if (!f.family.isEmpty())
+        font.setFamily(f.family);
+    font.setPointSize(f.pointSize);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    painter.setFont(font);
+}
+
+} // namespace
+
+int RoundHalfEven(int n, int d) {
+    const int q = n / d;
+    const int twice = 2 * (n % d);
+    if (twice > d || (twice == d && q % 2 != 0))
+        return q + 1;
+    return q;
+}
+
+OrderPrintGeometry::OrderPrintGeometry(int width, int height, int leftMargin)
+    : W(width), H(height), M(leftMargin), u(RoundHalfEven(width, 50)), R(RoundHalfEven(width, 2)) {}
+
+int OrderPrintGeometry::column(int k) const {
+    return x0() + kColumnUnits.at(static_cast<std::size_t>(k - 1)) * u;
+}
+
+int OrderPrintGeometry::separator(int k) const {
+    return column(k) - 12;
+}
+
+std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const OrderSheet& order) {
+    const OrderPrintGeometry g(width, height, leftMargin);
+    OrderPager p(g);
+    const int u = g.u;
+
+    p.line(1, kOrderTopRuleStart + 6, g.W, kOrderTopRuleStart + 6);
+
+    // Date, title, purchaser data.
+    p.font = {QString(), 10, false, true, false};
+    p.text(g.M + u, u, order.date);
+    p.font = {QString(), 10, true, false, false};
+    p.text(g.R, u, TLUM[127] + order.number);
+    p.text(g.M + u, 3 * u, TLUM[22]);
+    p.font.bold = false;
+    for (int i = 0; i < order.purchaserLines.size(); ++i)
+        p.text(g.M + u + 20, 4 * u + (i + 1) * u, order.purchaserLines[i]);
+    p.y = 4 * u + (static_cast<int>(order.purchaserLines.size()) + 1) * u;
+
+    // Table head and the order's lines.
+    p.font = {QString(), 9, true, false, false};
+    p.row({TLUM[10], TLUM[30], TLUM[31], TLUM[12], TLUM[13], TLUM[14]});
+    p.font.bold = false;
+    for (const OrderSheetLine& line : order.lines) {
+        p.advance(true);
+        p.font = {QString(), 9, false, false, false};
+        p.row({line.poz, line.code, line.nazwa, line.cena, line.ilosc, line.wartosc});
+    }
+
+    // Totals, the rule closing them and the remarks heading stay together: when the three rows do not
+    // fit below the last line, they start the next page.
+    if (p.fits(p.y + g.rowAdvance(), 3))
+        p.advance(false);
+    else
+        p.newPage();
+    p.font = {QString(), 9, true, false, false};
+    p.row({std::nullopt, std::nullopt, std::nullopt, std::nullopt, order.totalQuantity, order.totalValue});
+    p.advance(false);
+    p.line(g.separator(5), p.y + 3 * u, g.rightBorder(), p.y + 3 * u);
+    p.advance(false);
+    p.font = {QString(), 9, true, false, true};
+    p.text(g.M + 2 * u, p.y + 3 * u + 10, TLUM[23]);
+
+    // Remarks.
+    for (const QString& remark : order.remarkLines) {
+        p.advance(true);
+        p.font = {QString(), 9, false, false, false};
+        p.text(g.M + 2 * u, p.y + 3 * u + 10, remark);
+    }
+    return p.take();
+}
+
+void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages) {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("The printer could not start the document.");
+    const QFont base = painter.font();
+    // Rules about a quarter of a point thick (one pixel up to 300 dpi), so that they stay visible
+    // on printers of high resolution.
+    painter.setPen(QPen(Qt::black, std::max(1, printer.resolution() / 300), Qt::SolidLine, Qt::FlatCap));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            painter.end();
+            throw std::runtime_error("The printer could not start a new page.");
+        }
+        for (const PrintLine& line : pages[i].lines)
+            painter.drawLine(line.from, line.to);
+        for (const PrintText& text : pages[i].texts) {
+            if (text.text.isEmpty())
+                continue;
+            setFont(painter, base, text.font);
+            const QFontMetricsF metrics(painter.font(), &printer);
+            painter.drawText(QPointF(text.topLeft.x(), text.topLeft.y() + metrics.ascent()), text.text);
+        }
+    }
+    if (!painter.end())
+        throw std::runtime_error("The printer could not finish the document.");
+}
+
+void PrintOrder(QPrinter& printer, const OrderSheet& order) {
+    // The layout works in the printer's own pixels (its fixed offsets of 10, 12, 20 and 200 pixels
+    // assume a printer's resolution); a printer set up at screen resolution prints at 600 dpi.
+    if (printer.resolution() < kOrderMinimumResolution)
+        printer.setResolution(600);
+    PaintOrderPages(printer, LayOutOrder(printer.width(), printer.height(), kOrderLeftMargin, order));
+}
+
+bool RunPrintDialog(QPrinter& printer, QWidget* parent, const PrintDialogRunner& runner) {
+    if (runner)
+        return runner(printer, parent);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool AskAndPrintOrder(QPrinter& printer, QWidget* parent, const OrderSheet& order, const PrintDialogRunner& runner) {
+    if (!RunPrintDialog(printer, parent, runner))
+        return false;
+    PrintOrder(printer, order);
+    return true;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The printed order: the open order drawn directly on the printer's pages as a table, without a
+// report template.
+//
+// LayOutOrder computes every text and line of every page in device pixels from the printable
+// area's size, so the drawing can be checked without a printer; PaintOrderPages puts such a list
+// on a printer; PrintOrder does both for the printer the user chose.
+#include "orders/order_mail.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+// The font of a text. An empty family is the printer's default typeface.
+struct PrintFont {
+    QString family;
+    int pointSize = 10;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+// A text whose top left corner stands at topLeft.
+struct PrintText {
+    QPoint topLeft;
+    QString text;
+    PrintFont font;
+};
+
+struct PrintLine {
+    QPoint from;
+    QPoint to;
+};
+
+struct PrintPage {
+    std::vector<PrintText> texts;
+    std::vector<PrintLine> lines;
+};
+
+// Left margin added to the left-aligned positions of the printed order. Zero: the printable
+// area's origin already lies inside the printer's own margin, so the date, the purchaser data and
+// the table start one print unit from its left edge, as the right border stands one unit from its
+// right edge, and the table keeps the full width of the page.
+inline constexpr int kOrderLeftMargin = 0;
+
+// Height above which the rule at the top of the first page is drawn, less 6 pixels: the rule lies
+// at y = 6, above the date and the title.
+inline constexpr int kOrderTopRuleStart = 0;
+
+// Geometry of the printed order on a printable area of width W and height H (device pixels).
+struct OrderPrintGeometry {
+    OrderPrintGeometry(int width, int height, int leftMargin);
+
+    int W;
+    int H;
+    int M;
+    int u;  // print unit: W / 50, rounded half to even
+    int R;  // right half: W / 2, rounded half to even
+
+    int x0() const { return M + u; }
+    int column(int k) const;    // x of column k = 1..6
+    int separator(int k) const; // x of the vertical line before column k
+    int rightBorder() const { return W - u; }
+    int rowAdvance() const { return u + 10; }
+    int pageLimit() const { return H - 200; }
+};
+
+// n / d rounded to the nearest whole number, an exact half to the even neighbour (n >= 0, d > 0).
+int RoundHalfEven(int n, int d);
+
+// Every page of the printed order on a printable area of width W and height H, in device pixels,
+// the origin at the printable area's top left corner. A table row at height y is drawn from y + 3u
+// down to y + 4u; an order line or remark line that would reach below H - 200 starts a new page,
+// where it stands at y = u + 10 (nothing is repeated there). The totals row, the rule under it and
+// the remarks heading are kept together on one page.
+std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const OrderSheet& order);
+
+// Draws the pages on the printer: begins the print document, starts a new page between pages and
+// ends the document. Texts use the printer's default typeface; rules are drawn a quarter of a point
+// thick (resolution / 300 pixels, at least one). Throws std::runtime_error when the printer refuses to begin, to start a page
+// or to finish the document.
+void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages);
+
+// Lowest printer resolution (dpi) the layout is drawn at.
+inline constexpr int kOrderMinimumResolution = 300;
+
+// Prints the order on the chosen printer: begins the document, lays the order out on the printable
+// area the printer reports (left margin kOrderLeftMargin) and paints it. A printer below
+// kOrderMinimumResolution (a QPrinter made in ScreenResolution mode) is set to 600 dpi first; make
+// the printer with QPrinter::HighResolution to print at the printer's own resolution. Throws
+// std::runtime_error when printing fails.
+void PrintOrder(QPrinter& printer, const OrderSheet& order);
+
+// Lets the user choose and set up the printer; true when the dialog was accepted.
+using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)>;
+
+// Runs the print dialog through `runner` (the system print dialog, modal over `parent`, when empty).
+bool RunPrintDialog(QPrinter& printer, QWidget* parent, const PrintDialogRunner& runner = {});
+
+// Asks for the printer and prints the order. False, with nothing printed, when the user cancels the
+// dialog; throws std::runtime_error when printing fails.
+bool AskAndPrintOrder(QPrinter& printer, QWidget* parent, const OrderSheet& order,
+                      const PrintDialogRunner& runner = {});

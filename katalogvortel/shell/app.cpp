@@ -1,0 +1,61 @@
+#include "shell/app.h"
+
+#include "browsing/czesc_e.h"
+#include "browsing/czesci_view.h"
+#include "orders/dod_form.h"
+#include "orders/farch_zam.h"
+#include "shell/kvwindow.h"
+#include "shell/main_form.h"
+#include "shell/messages.h"
+#include "shell/nag_form.h"
+#include "update/rir_form.h"
+#include "browsing/schemat_form.h"
+#include "browsing/urzadzenia_form.h"
+
+KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The application title. (No display name: Qt would append it to every window's caption.)
+    setApplicationName(msg::ApplicationTitle());
+    setWindowIcon(MakeWindowIcon());
+    // Closing the main window ends the program, whatever other windows are open.
+    setQuitOnLastWindowClosed(false);
+}
+
+bool KvApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ReportHandlerException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportHandlerException(UnknownExceptionText());
+    }
+    return false;
+}
+
+void CreateWindows() {
+    nag_form = new Tnag_form;
+    urzadzenia_form = new Turzadzenia_form;
+    main_form = new Tmain_form;
+    schemat_form = new Tschemat_form;
+    czesci_view = new Tczesci_view;
+    czesc_e = new Tczesc_e;
+    rir_form = new Takt_form;
+    dod_form = new Tdod_form;
+    farch_zam = new Tfarch_zam;
+}
+
+template <class T> static void destroy(T*& w) {
+    delete w;
+    w = nullptr;
+}
+
+void DestroyWindows() {
+    destroy(farch_zam);
+    destroy(dod_form);
+    destroy(rir_form);
+    destroy(czesc_e);
+    destroy(czesci_view);
+    destroy(schemat_form);
+    destroy(main_form);
+    destroy(urzadzenia_form);
+    destroy(nag_form);
+}

@@ -1,0 +1,144 @@
+#include "shell/kvwindow.h"
+
+#include "shell/messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QShowEvent>
+
+namespace {
+// Operation names are looked up with ASCII letters folded to upper case; other characters stay.
+QString asciiUpper(const QString& name) {
+    QString out = name;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+} // namespace
+
+KvWindow::KvWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+void KvWindow::RegisterOperation(const QString& name, Operation op) { operations_.insert(asciiUpper(name), std::move(op)); }
+
+const KvWindow::Operation* KvWindow::FindOperation(const QString& name) const {
+    auto it = operations_.constFind(asciiUpper(name));
+    return it == operations_.constEnd() ? nullptr : &it.value();
+}
+
+void KvWindow::ShowOnTop() {
+    if (!isVisible())
+        show();
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void KvWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Restoring from minimised arrives as a spontaneous show; only our own show() counts.
+    if (!event->spontaneous())
+        RunHandler([this] { FormShow(); });
+}
+
+void KvWindow::closeEvent(QCloseEvent* event) {
+    CloseAction action = mainWindow_ ? CloseAction::Free : CloseAction::Hide;
+    try {
+        FormClose(action);
+    } catch (const std::exception& e) {
+        event->ignore(); // a failing close handler keeps the window open
+        ReportHandlerException(QString::fromUtf8(e.what()));
+        return;
+    } catch (...) {
+        event->ignore();
+        ReportHandlerException(UnknownExceptionText());
+        return;
+    }
+    if (action == CloseAction::None) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The other windows go with the program without their close handlers running. (quit() would
+    // first close every visible window, running their close handlers.)
+    if (mainWindow_)
+        EndProgram(0);
+}
+
+bool KvWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        RunHandler([this] { FormActivate(); });
+    return QWidget::event(event);
+}
+
+KvWindow* FindWindow(const QString& name) {
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        if (w->objectName() == name)
+            if (auto* kv = qobject_cast<KvWindow*>(w))
+                return kv;
+    }
+    return nullptr;
+}
+
+void CallByName(const QString& windowName, const QString& op1, const QString& arg1, const QString& op2,
+                const QString& arg2) {
+    // The list of windows is taken once; a window that an operation destroys is passed over.
+    QList<QPointer<KvWindow>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* kv = qobject_cast<KvWindow*>(w); kv && kv->objectName() == windowName)
+            windows << kv;
+    for (const QPointer<KvWindow>& window : windows) {
+        if (!window)
+            continue;
+        // A copy: the operation may change the window's table while it runs.
+        if (const KvWindow::Operation* found = window->FindOperation(op1)) {
+            const KvWindow::Operation first = *found;
+            first(arg1);
+            if (window && !op2.isEmpty())
+                if (const KvWindow::Operation* found2 = window->FindOperation(op2)) {
+                    const KvWindow::Operation second = *found2;
+                    second(arg2);
+                }
+        } else {
+            msg::ShowMessage(QStringLiteral("nie ma"));
+        }
+        if (window)
+            window->ShowOnTop();
+    }
+}
+
+namespace {
+ProgramEnder& programEnder() {
+    static ProgramEnder ender;
+    return ender;
+}
+} // namespace
+
+void SetProgramEnder(ProgramEnder ender) { programEnder() = std::move(ender); }
+
+void EndProgram(int code) {
+    if (programEnder())
+        programEnder()(code);
+    else
+        QCoreApplication::exit(code);
+}
+
+void ReportHandlerException(const QString& message) {
+    if (!msg::ReportException(message))
+        EndProgram(1);
+}
+
+void RunHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ReportHandlerException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ReportHandlerException(UnknownExceptionText());
+    }
+}
+
+QString UnknownExceptionText() { return QStringLiteral("Unknown exception"); }

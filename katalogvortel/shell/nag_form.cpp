@@ -1,0 +1,195 @@
+#include "shell/nag_form.h"
+
+#include "browsing/czesci_view.h"
+#include "orders/dod_form.h"
+#include "shell/main_form.h"
+#include "shell/messages.h"
+#include "shell/parametry.h"
+#include "update/rir_form.h"
+#include "browsing/urzadzenia_form.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+Tnag_form* nag_form = nullptr;
+
+namespace {
+const QColor kMaroon(0x80, 0x00, 0x00);
+}
+
+QStringList CaptionFontFamilies() {
+    // Sans-serif faces with the narrow metrics that the fixed control sizes are made for; the
+    // platform's default face when none is installed.
+    return {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+            QApplication::font().family()};
+}
+
+Tnag_form::Tnag_form(QWidget* parent) : KvWindow(parent) {
+    ui.setupUi(this);
+    SetMainWindow(true);
+
+    // A fixed strip: no resizing, no maximising; system menu (with its close item) and minimise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(944, 92);
+    move(1, 3);
+    setWindowIcon(MakeWindowIcon());
+
+    QPalette panel = ui.Panel1->palette();
+    panel.setColor(QPalette::Window, Qt::black);
+    ui.Panel1->setPalette(panel);
+    ui.Image1->setPixmap(MakeBannerPicture());
+
+    for (QPushButton* b : {ui.klawisz1, ui.Button2, ui.Button3, ui.Button4, ui.Button5}) {
+        QFont f = b->font();
+        f.setFamilies(CaptionFontFamilies());
+        f.setBold(true);
+        f.setPixelSize(14);
+        b->setFont(f);
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, kMaroon);
+        p.setColor(QPalette::ButtonText, Qt::black);
+        b->setPalette(p);
+        b->setAutoFillBackground(false);
+    }
+    ui.klawisz1->setFocus();
+
+    connect(ui.klawisz1, &QPushButton::clicked, this, [this] { RunHandler([this] { klawisz1Click(); }); });
+    connect(ui.Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+    connect(ui.Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
+    connect(ui.Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(); }); });
+    connect(ui.Button5, &QPushButton::clicked, this, [this] { RunHandler([this] { Button5Click(); }); });
+    FormCreate();
+}
+
+void Tnag_form::FormShow() {
+    setWindowTitle(TLUM[41] + QStringLiteral("  ") + SP_VERSION);
+    ui.klawisz1->setText(TLUM[42]);
+    ui.Button2->setText(TLUM[43]);
+    ui.Button3->setText(TLUM[44]);
+    ui.Button4->setText(TLUM[45]);
+}
+
+void Tnag_form::klawisz1Click() {
+    urzadzenia_form->ui.CheckBox1->setChecked(true);
+    urzadzenia_form->ui.CheckBox2->setChecked(false);
+    urzadzenia_form->ui.ListView1->clear();
+    urzadzenia_form->show();
+}
+
+void Tnag_form::Button2Click() { czesci_view->show(); }
+
+void Tnag_form::Button3Click() { rir_form->show(); }
+
+void Tnag_form::Button4Click() {
+    dod_form->RIR_CODE.clear();
+    dod_form->show();
+}
+
+void Tnag_form::Button5Click() { main_form->show(); }
+
+// The check for an unfinished order: an open order (stan 0) with lines may be taken up again in
+// the order window, or its lines are deleted; its order row stays for the next start.
+void Tnag_form::FormClose(CloseAction& action) {
+    const std::string db = DatabasePath().toStdString();
+    pomdataset.SetFileName(db);
+    zamowienie_edataset.SetFileName(db);
+
+    pomdataset.Close();
+    pomdataset.Open("select * from zamowienie where stan=0");
+    if (pomdataset.RecordCount() == 0)
+        return;
+    pomdataset.First();
+    const std::string id = pomdataset.FieldByName("id_zamowienie").AsString();
+
+    zamowienie_edataset.Close();
+    zamowienie_edataset.Open("select zamowienie_e.*, zamowienie_e.rowid as oid from zamowienie_e "
+                             "where id_zamowienie=? order by poz",
+                             {SqlValue::number(id)});
+    if (zamowienie_edataset.RecordCount() == 0)
+        return;
+
+    if (msg::AskOkCancel(TLUM[131], TLUM[132])) {
+        dod_form->RIR_CODE.clear();
+        dod_form->show();
+        action = CloseAction::None;
+        return;
+    }
+    pomdataset.Close();
+    // A delete that cannot be prepared goes to the exception report and the window stays. One that
+    // fails while running (a locked file, say) lets the program end: the lines then simply stay, and
+    // the order window offers them again at the next start.
+    Statement del(pomdataset.Connection(), "delete from zamowienie_e where id_zamowienie=?", pomdataset.Name());
+    try {
+        del.run({SqlValue::number(id)});
+    } catch (const DbError&) {
+    }
+}
+
+QPixmap MakeBannerPicture() {
+    QPixmap pm(947, 88);
+    pm.fill(Qt::black);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient bg(0, 0, 947, 0);
+    bg.setColorAt(0.0, QColor(0x30, 0x00, 0x00));
+    bg.setColorAt(0.35, QColor(0x08, 0x08, 0x08));
+    bg.setColorAt(1.0, Qt::black);
+    p.fillRect(pm.rect(), bg);
+
+    // A flame in a ring.
+    p.setPen(QPen(QColor(0xc0, 0x10, 0x10), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(44, 44), 30, 30);
+    QPainterPath flame;
+    flame.moveTo(44, 70);
+    flame.cubicTo(22, 62, 26, 40, 40, 22);
+    flame.cubicTo(40, 34, 48, 38, 50, 30);
+    flame.cubicTo(62, 44, 64, 62, 44, 70);
+    QLinearGradient fire(44, 20, 44, 70);
+    fire.setColorAt(0.0, QColor(0xff, 0xd0, 0x40));
+    fire.setColorAt(1.0, QColor(0xd0, 0x20, 0x10));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fire);
+    p.drawPath(flame);
+
+    QFont big(QStringLiteral("Sans"));
+    big.setPixelSize(40);
+    big.setBold(true);
+    big.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    p.setFont(big);
+    p.setPen(Qt::white);
+    p.drawText(QRect(88, 8, 270, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VORTEL"));
+
+    QFont small(QStringLiteral("Sans"));
+    small.setPixelSize(13);
+    p.setFont(small);
+    p.setPen(QColor(0xc8, 0xc8, 0xc8));
+    p.drawText(QRect(90, 56, 270, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("heating devices - spare parts"));
+
+    // A red rule under the buttons.
+    p.fillRect(QRect(370, 40, 571, 3), QColor(0xc0, 0x10, 0x10));
+    p.setPen(QColor(0x90, 0x90, 0x90));
+    p.drawText(QRect(370, 48, 571, 30), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("genuine parts for every VORTEL heater"));
+    return pm;
+}
+
+QIcon MakeWindowIcon() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x80, 0x00, 0x00));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    QFont f(QStringLiteral("Sans"));
+    f.setPixelSize(22);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("V"));
+    return QIcon(pm);
+}

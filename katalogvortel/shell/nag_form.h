@@ -1,0 +1,39 @@
+#pragma once
+// The main window: a fixed strip with the banner and the buttons that open the device window, the
+// parts search, the update window, the order window and the Info window. Closing it ends the
+// program after the check for an unfinished order.
+#include "dataset.h"
+#include "shell/kvwindow.h"
+#include "ui_nag_form.h"
+
+class Tnag_form : public KvWindow {
+    Q_OBJECT
+public:
+    explicit Tnag_form(QWidget* parent = nullptr);
+
+    Ui::nag_form ui;
+    Dataset pomdataset{"pomdataset"};
+    Dataset zamowienie_edataset{"zamowienie_edataset"};
+
+    void Form() {}
+
+protected:
+    void FormCreate() override {}
+    void FormShow() override;
+    void FormClose(CloseAction& action) override;
+
+private:
+    void klawisz1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+};
+
+extern Tnag_form* nag_form;
+
+// The banner of the main window (947 x 88) and the program's window icon, drawn at start-up.
+QPixmap MakeBannerPicture();
+QIcon MakeWindowIcon();
+// The font faces of the catalogue's fixed-size captions.
+QStringList CaptionFontFamilies();

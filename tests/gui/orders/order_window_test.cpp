@@ -1,0 +1,328 @@
+// The order window: the open order, the part lookup, the order number, the memos and "zam.dat".
+#include "order_fixture.h"
+
+#include "shell/app.h"
+#include "shell/parametry.h"
+
+#include <QDate>
+#include <QFile>
+#include <QPlainTextEdit>
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString Today() { return QDate::currentDate().toString("yyyy-MM-dd"); }
+
+} // namespace
+
+// ---- which order is open ----
+
+struct NumberingCase {
+    const char* name;
+    std::vector<std::pair<int, int>> orders; // id, stan, in insertion order
+    const char* openId;                      // the order the window takes up
+    int openOrders;                          // rows with stan 0 afterwards
+};
+
+class OrderNumbering : public OrderTest, public ::testing::WithParamInterface<NumberingCase> {};
+
+TEST_P(OrderNumbering, FirstShowingTakesUpOrCreatesTheOpenOrder) {
+    const NumberingCase& c = GetParam();
+    for (auto [id, stan] : c.orders)
+        AddOrder(id, stan, "N" + std::to_string(id));
+    ShowOrder();
+
+    EXPECT_EQ(dod_form->RIR_ID_ZAMOWIENIE.toStdString(), c.openId);
+    EXPECT_EQ(folder.scalar("select count(*) from zamowienie where stan=0"), std::to_string(c.openOrders));
+    const bool created = c.orders.end() == std::find_if(c.orders.begin(), c.orders.end(),
+                                                        [](auto o) { return o.second == 0; });
+    const std::string number = created ? c.openId : "N" + std::string(c.openId);
+    EXPECT_EQ(Edit("Edit2")->text().toStdString(), number);
+    EXPECT_EQ(Edit("Edit4")->text(), Today());
+    if (created) {
+        EXPECT_EQ(folder.scalar("select data||'|'||ilosc||'|'||wartosc||'|'||cid_zamowienia||'|'||ifnull(uwagi,'null') "
+                                "from zamowienie where stan=0"),
+                  Today().toStdString() + "|0|0.0|" + c.openId + "|null");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbering, OrderNumbering,
+    ::testing::Values(NumberingCase{"EmptyTable", {}, "0", 1},
+                      NumberingCase{"AfterSentZeroToFour", {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}}, "5", 1},
+                      NumberingCase{"AfterNewestSentWasDeleted", {{0, 2}, {1, 2}, {2, 2}, {3, 2}}, "4", 1},
+                      NumberingCase{"HighestSentNotLastInserted", {{7, 2}, {2, 2}}, "8", 1},
+                      NumberingCase{"TwoOpenRowsTheFirstIsTaken", {{0, 2}, {7, 0}, {3, 0}}, "7", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OrderTest, TheSecondOpenRowIsNeverChanged) {
+    AddOrder(7, 0);
+    AddOrder(3, 0);
+    AddPart("1000.001", "Knob", "2");
+    ShowOrder("1000.001");
+    Click(Btn("Button2"));
+    EXPECT_EQ(folder.scalar("select count(*) from zamowienie_e where id_zamowienie=7"), "1");
+    EXPECT_EQ(folder.scalar("select count(*) from zamowienie_e where id_zamowienie=3"), "0");
+    EXPECT_EQ(folder.scalar("select ilosc||' '||wartosc from zamowienie where id_zamowienie=3"), "0 0.0");
+}
+
+TEST_F(OrderTest, OpeningFromTheMainWindowKeepsTheBoxesAndWaitsForACode) {
+    Edit("Edit1")->setText("earlier");
+    ShowOrder();
+    EXPECT_TRUE(dod_form->KOD_NIEZNANY);
+    EXPECT_FALSE(Btn("Button2")->isEnabled());
+    EXPECT_EQ(Edit("Edit1")->text(), "earlier");
+    EXPECT_EQ(dod_form->focusWidget(), Edit("Edit3"));
+    for (const char* b : {"Button1", "Button3", "Button4", "Button6"})
+        EXPECT_FALSE(Btn(b)->isEnabled()) << b;
+    EXPECT_TRUE(Btn("Button7")->isEnabled());
+    EXPECT_EQ(dod_form->windowTitle(), "Order");
+    EXPECT_EQ(Btn("Button2")->text(), "Add to order");
+    // Column titles, left to right; the position and description columns have fixed widths.
+    const struct {
+        const char* title;
+        int width; // 0: the grid's default
+    } columns[] = {{"Pos", 30}, {"Code", 0}, {"Price", 0}, {"Quantity", 0}, {"Value", 0}, {"Description", 200}};
+    ASSERT_EQ(Grid()->model()->columnCount(), 6);
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(Grid()->model()->headerData(c, Qt::Horizontal).toString(), columns[c].title) << c;
+        if (columns[c].width > 0) {
+            EXPECT_EQ(Grid()->columnWidth(c), columns[c].width) << columns[c].title;
+        }
+    }
+}
+
+TEST_F(OrderTest, ACodeHandedOverIsLookedUpAndTheQuantityBoxGetsTheFocus) {
+    AddPart("1234.567", "Heating element 2 kW", "12.1");
+    ShowOrder("1234.567");
+    EXPECT_FALSE(dod_form->KOD_NIEZNANY);
+    EXPECT_EQ(Edit("Edit1")->text(), "Heating element 2 kW");
+    EXPECT_EQ(Edit("Edit3")->text(), "1234.567");
+    EXPECT_TRUE(Btn("Button2")->isEnabled());
+    EXPECT_TRUE(Quantity()->isEnabled());
+    EXPECT_EQ(dod_form->focusWidget(), Quantity());
+}
+
+TEST_F(OrderTest, ACodeHandedToAVisibleWindowWaitsForTheNextShowing) {
+    AddPart("1000.001", "Knob", "2");
+    AddPart("1000.002", "Lamp", "3");
+    ShowOrder("1000.001");
+    dod_form->RIR_CODE = "1000.002";
+    dod_form->show(); // already visible: nothing happens
+    EXPECT_EQ(Edit("Edit1")->text(), "Knob");
+    dod_form->close();
+    dod_form->show();
+    EXPECT_EQ(Edit("Edit1")->text(), "Lamp");
+}
+
+// ---- replacement codes ----
+
+TEST_F(OrderTest, AReplacementCodeIsFollowedOnceAndTheLineCarriesTheReplacingPart) {
+    AddPart("1000.001", "Old motor", "10", "2000.002");
+    AddPart("2000.002", "New motor", "15", "3000.003");
+    AddPart("3000.003", "Newest motor", "20");
+    ShowOrder("1000.001");
+    EXPECT_EQ(dod_form->RIR_CODE, "2000.002");
+    EXPECT_EQ(Edit("Edit3")->text(), "2000.002");
+    EXPECT_EQ(Edit("Edit1")->text(), "New motor");
+    Quantity()->setValue(2);
+    Click(Btn("Button2"));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"1 2000.002 15.0 2 30.0"});
+}
+
+TEST_F(OrderTest, AReplacementMissingFromTheCatalogueLeavesTheCodeUnknown) {
+    AddPart("1000.001", "Old motor", "10", "2000.002");
+    Edit("Edit1")->setText("earlier");
+    ShowOrder("1000.001");
+    EXPECT_TRUE(dod_form->KOD_NIEZNANY);
+    EXPECT_EQ(dod_form->RIR_CODE, "2000.002");
+    EXPECT_EQ(Edit("Edit1")->text(), "earlier");
+    Click(Btn("Button2"));
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Wrong code!"});
+    EXPECT_TRUE(Lines().empty());
+}
+
+// ---- a code that is not in the catalogue ----
+
+TEST_F(OrderTest, AnUnknownCodeIsRefusedAndChangeEmptiesTheBoxes) {
+    AddPart("1000.001", "Knob", "2");
+    ShowOrder("1000.001");
+    dod_form->close();
+    ShowOrder("9999.999");
+    EXPECT_TRUE(dod_form->KOD_NIEZNANY);
+    EXPECT_TRUE(Btn("Button2")->isEnabled());
+    EXPECT_EQ(Edit("Edit1")->text(), "Knob"); // boxes keep their text after a failed hand-over
+    Click(Btn("Button2"));
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Wrong code!"});
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(Totals(), "0 0.0");
+
+    Edit("Edit3")->setText("8888.888");
+    Click(Btn("Button8"));
+    EXPECT_TRUE(Edit("Edit1")->text().isEmpty());
+    EXPECT_FALSE(Edit("Edit3")->text().contains('8'));
+    EXPECT_FALSE(Btn("Button2")->isEnabled());
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(OrderTest, ChangeLooksUpTheTypedCode) {
+    AddPart("1000.001", "Knob", "2");
+    ShowOrder();
+    QTest::keyClicks(Edit("Edit3"), "1000001");
+    EXPECT_EQ(Edit("Edit3")->text(), "1000.001");
+    Click(Btn("Button8"));
+    EXPECT_FALSE(dod_form->KOD_NIEZNANY);
+    EXPECT_EQ(Edit("Edit1")->text(), "Knob");
+    EXPECT_TRUE(Btn("Button2")->isEnabled());
+}
+
+TEST_F(OrderTest, PlaceholderCodesAreRefused) {
+    for (const char* code : {"N/A", "S/R"}) {
+        SCOPED_TRACE(code);
+        AddPart(code, "not orderable", "5");
+        ClearBoxes();
+        ShowOrder(code);
+        ASSERT_FALSE(dod_form->KOD_NIEZNANY);
+        Click(Btn("Button2"));
+        EXPECT_EQ(BoxTexts(), std::vector<QString>{"You can not add this part!"});
+        EXPECT_TRUE(Lines().empty());
+        dod_form->close();
+    }
+}
+
+// ---- order number, remarks, closing the order ----
+
+TEST_F(OrderTest, TheOrderNumberIsStoredWhenEditingEnds) {
+    ShowOrder();
+    dod_form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dod_form));
+    QLineEdit* number = Edit("Edit2");
+    // Editing ends with Enter in the box, or when the box loses the focus.
+    for (bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "focus leaves");
+        const QString typed = byEnter ? "SHOP/17" : "SHOP/18";
+        number->setFocus();
+        number->selectAll();
+        QTest::keyClicks(number, typed);
+        if (byEnter)
+            QTest::keyClick(number, Qt::Key_Return);
+        else
+            Quantity()->setFocus();
+        EXPECT_EQ(folder.scalar("select cid_zamowienia from zamowienie where stan=0"), typed.toStdString());
+    }
+}
+
+TEST_F(OrderTest, ClosingTheOrderArchivesItAndOpensTheNext) {
+    AddPart("1000.001", "Knob", "2");
+    ShowOrder("1000.001");
+    Click(Btn("Button2"));
+    Ctl<QPlainTextEdit>(dod_form, "Memo2")->setPlainText("first\nsecond\r\nthird");
+    Edit("Edit2")->setText("A-1");
+    dod_form->ZAK_ZAM();
+
+    EXPECT_EQ(folder.scalar("select stan||'|'||cid_zamowienia||'|'||uwagi||'|'||ilosc from zamowienie "
+                            "where id_zamowienie=0"),
+              "2|A-1|firstsecondthird|1");
+    EXPECT_EQ(OpenId(), "1");
+    EXPECT_EQ(dod_form->RIR_ID_ZAMOWIENIE, "1");
+    EXPECT_EQ(Edit("Edit2")->text(), "1");
+    EXPECT_EQ(Grid()->model()->rowCount(), 0);
+    for (const char* b : {"Button1", "Button3", "Button4", "Button6"})
+        EXPECT_FALSE(Btn(b)->isEnabled()) << b;
+    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo2")->toPlainText(), "first\nsecond\nthird");
+}
+
+// ---- the purchaser memo and "zam.dat" ----
+
+TEST_F(OrderTest, FirstRunWithoutZamDatWritesTheDesignTextAtClosing) {
+    const QString file = folder.path() + "zam.dat";
+    ShowOrder();
+    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(), "Change your personal details\n");
+    EXPECT_EQ(ReadFile(file), "<missing>");
+    Click(Btn("Button5"));
+    EXPECT_FALSE(dod_form->isVisible());
+    EXPECT_EQ(ReadFile(file), "Change your personal details\r\n");
+}
+
+TEST_F(OrderTest, PurchaserDataSurviveARestart) {
+    const QString file = folder.path() + "zam.dat";
+    ShowOrder();
+    Ctl<QPlainTextEdit>(dod_form, "Memo1")->setPlainText(QString::fromUtf8("Jan Kowalski\nul. Długa 1"));
+    dod_form->close(); // the close box writes too
+    EXPECT_EQ(ReadFile(file), QString::fromUtf8("Jan Kowalski\r\nul. Długa 1").toUtf8());
+
+    DestroyWindows();
+    CreateWindows();
+    ShowOrder();
+    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(), QString::fromUtf8("Jan Kowalski\nul. Długa 1"));
+}
+
+TEST_F(OrderTest, ZamDatLinesEndWithCrLfCrOrLf) {
+    WriteFile(folder.path() + "zam.dat", "one\rtwo\nthree\r\nfour");
+    ShowOrder();
+    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(), "one\ntwo\nthree\nfour");
+    dod_form->close();
+    EXPECT_EQ(ReadFile(folder.path() + "zam.dat"), "one\r\ntwo\r\nthree\r\nfour");
+}
+
+TEST_F(OrderTest, MemosStopAtFourLinesAndAHundredSixtyCharacters) {
+    ShowOrder();
+    for (const char* name : {"Memo1", "Memo2"}) {
+        SCOPED_TRACE(name);
+        auto* memo = Ctl<QPlainTextEdit>(dod_form, name);
+        memo->setPlainText("a\nb\nc\nd");
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_Return);
+        EXPECT_EQ(memo->toPlainText(), "a\nb\nc\nd");
+        QTest::keyClicks(memo, "xy");
+        EXPECT_EQ(memo->toPlainText(), "a\nb\nc\ndxy");
+
+        memo->setPlainText("a\nb");
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_Return);
+        EXPECT_EQ(memo->toPlainText(), "a\nb\n");
+
+        memo->clear();
+        QTest::keyClicks(memo, QString(200, 'x'));
+        EXPECT_EQ(memo->toPlainText().size(), 160);
+        memo->setPlainText(QString(300, 'y')); // pasted text is cut as well
+        EXPECT_EQ(memo->toPlainText().size(), 160);
+
+        // A paste into the middle loses its own excess, never the text after it.
+        memo->setPlainText(QString(150, 'a') + "END");
+        QTextCursor at = memo->textCursor();
+        at.setPosition(5);
+        memo->setTextCursor(at);
+        memo->insertPlainText("0123456789ABCDEFGHIJ");
+        EXPECT_EQ(memo->toPlainText(), QString(5, 'a') + "0123456" + QString(145, 'a') + "END");
+    }
+}
+
+TEST_F(OrderTest, LongPurchaserDataFromZamDatStayWhole) {
+    const QString file = folder.path() + "zam.dat";
+    const QByteArray longText = QByteArray(120, 'n') + "\r\n" + QByteArray(80, 's');
+    WriteFile(file, longText);
+    ShowOrder();
+    auto* memo = Ctl<QPlainTextEdit>(dod_form, "Memo1");
+    EXPECT_EQ(memo->toPlainText().size(), 201);
+    // Nothing more can be added, but deleting does not cut the rest.
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "xyz");
+    memo->insertPlainText("pasted");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo->toPlainText(), QString(120, 'n') + "\n" + QString(79, 's'));
+    dod_form->close();
+    EXPECT_EQ(ReadFile(file), QByteArray(120, 'n') + "\r\n" + QByteArray(79, 's'));
+}

@@ -1,0 +1,626 @@
+// The main window, start-up state, shutdown check, exception report and calls by name.
+#include "gui_fixture.h"
+
+#include "browsing/czesci_view.h"
+#include "orders/dod_form.h"
+#include "shell/kvwindow.h"
+#include "shell/main_form.h"
+#include "shell/nag_form.h"
+#include "shell/parametry.h"
+#include "update/rir_form.h"
+#include "browsing/urzadzenia_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// A window of our own for the window framework: counts its show handler, lets a test hook into
+// its handlers and offers named operations.
+class ProbeWindow : public KvWindow {
+public:
+    explicit ProbeWindow(const QString& name = QStringLiteral("probe_window")) {
+        setObjectName(name);
+        resize(200, 100);
+        button = new QPushButton(QStringLiteral("Go"), this);
+        button->setObjectName(QStringLiteral("Go"));
+        button->setGeometry(10, 10, 80, 25);
+        connect(button, &QPushButton::clicked, this, [this] { RunHandler([this] { if (onClick) onClick(); }); });
+    }
+    void AddOperation(const QString& name, Operation op) { RegisterOperation(name, std::move(op)); }
+    // Both operations that the part card offers, recording their calls.
+    void AddCardOperations() {
+        AddOperation(QStringLiteral("wyp_dane"), [this](const QString& a) { calls << QStringLiteral("wyp_dane:") + a; });
+        AddOperation(QStringLiteral("wyp_DATASET"),
+                     [this](const QString& a) { calls << QStringLiteral("wyp_DATASET:") + a; });
+    }
+
+    int shows = 0;
+    QStringList calls;
+    QPushButton* button;
+    std::function<void()> onShow;
+    std::function<void()> onClick;
+    std::function<void(CloseAction&)> onClose;
+
+protected:
+    void FormShow() override {
+        ++shows;
+        if (onShow)
+            onShow();
+    }
+    void FormClose(CloseAction& action) override {
+        if (onClose)
+            onClose(action);
+    }
+};
+
+// A widget whose event handling fails, to reach the application's backstop.
+class FailingWidget : public QWidget {
+public:
+    std::function<void()> fail = [] { throw std::runtime_error("event failed"); };
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            fail();
+        return QWidget::event(e);
+    }
+};
+
+} // namespace
+
+class ShellTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        SetProgramEnder([this](int code) { ends.push_back(code); });
+    }
+    void TearDown() override {
+        SetProgramEnder(nullptr);
+        GuiTest::TearDown();
+    }
+    QPushButton* button(const char* name) { return nag_form->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    void click(const char* name) {
+        QPushButton* b = button(name);
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void addOrder(int id, int stan) {
+        folder.exec("insert into zamowienie(id_zamowienie, data, ilosc, wartosc, stan) values (?, '2024-01-02', 0, 0, ?)",
+                    {SqlValue::integer(id), SqlValue::integer(stan)});
+    }
+    void addLine(int order, int poz, const char* code) {
+        folder.exec("insert into zamowienie_e(id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa) "
+                    "values (?, ?, ?, 2.5, 1, 2.5, 'part')",
+                    {SqlValue::integer(order), SqlValue::integer(poz), SqlValue::text(code)});
+    }
+    int lines(int order) {
+        return std::stoi(folder.scalar("select count(*) from zamowienie_e where id_zamowienie=?", {SqlValue::integer(order)}));
+    }
+    std::string stanOf(int order) {
+        return folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::integer(order)});
+    }
+
+    std::vector<int> ends;
+};
+
+TEST_F(ShellTest, ApplicationTitleIsSPVortel) {
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("SPVortel"));
+}
+
+TEST_F(ShellTest, ShowingTheMainWindowSetsCaptionAndButtonTexts) {
+    EXPECT_EQ(nag_form->windowTitle(), QStringLiteral("Katalog części zamiennych VORTEL"));
+    nag_form->show();
+    EXPECT_EQ(nag_form->windowTitle(), TLUM[41] + QStringLiteral("  ") + SP_VERSION);
+    if (JEZYK != 0) {
+        EXPECT_EQ(nag_form->windowTitle(), QStringLiteral("Spare parts catalogue VORTEL  1.1"));
+        EXPECT_EQ(button("klawisz1")->text(), QStringLiteral("Catalogue"));
+        EXPECT_EQ(button("Button2")->text(), QStringLiteral("Parts database"));
+        EXPECT_EQ(button("Button3")->text(), QStringLiteral("Update"));
+        EXPECT_EQ(button("Button4")->text(), QStringLiteral("Order"));
+    }
+    EXPECT_EQ(button("Button5")->text(), QStringLiteral("Info"));
+}
+
+TEST_F(ShellTest, MainWindowIsAFixedStrip) {
+    EXPECT_EQ(nag_form->minimumSize(), QSize(944, 92));
+    EXPECT_EQ(nag_form->maximumSize(), QSize(944, 92));
+    const Qt::WindowFlags f = nag_form->windowFlags();
+    EXPECT_TRUE(f & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(f & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(nag_form->focusWidget(), button("klawisz1"));
+
+    auto* panel = nag_form->findChild<QWidget*>("Panel1");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 944, 96));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(Qt::black));
+    auto* image = panel->findChild<QLabel*>("Image1");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->geometry(), QRect(-1, 0, 945, 88));
+    EXPECT_EQ(image->pixmap().size(), QSize(947, 88));
+
+    const struct {
+        const char* name;
+        QRect geometry;
+        bool onPanel;
+    } buttons[] = {
+        {"klawisz1", {370, 2, 120, 28}, true}, {"Button2", {493, 2, 120, 28}, false},
+        {"Button3", {616, 2, 120, 28}, false}, {"Button4", {739, 2, 120, 28}, false},
+        {"Button5", {893, 2, 48, 28}, false},
+    };
+    QWidget* previous = nullptr;
+    for (const auto& b : buttons) {
+        QPushButton* w = button(b.name);
+        ASSERT_NE(w, nullptr) << b.name;
+        EXPECT_EQ(w->geometry(), b.geometry) << b.name;
+        EXPECT_EQ(w->parentWidget(), b.onPanel ? panel : static_cast<QWidget*>(nag_form)) << b.name;
+        EXPECT_TRUE(w->font().bold()) << b.name;
+        EXPECT_EQ(w->font().pixelSize(), 14) << b.name;
+        EXPECT_EQ(w->palette().color(QPalette::Button), QColor(0x80, 0, 0)) << b.name;
+        EXPECT_EQ(w->palette().color(QPalette::ButtonText), QColor(Qt::black)) << b.name;
+        if (previous) {
+            // Tab order: the next widget taking the tab focus.
+            QWidget* next = previous->nextInFocusChain();
+            while (next && !(next->focusPolicy() & Qt::TabFocus))
+                next = next->nextInFocusChain();
+            EXPECT_EQ(next, w) << b.name;
+        }
+        previous = w;
+    }
+}
+
+TEST_F(ShellTest, EachButtonShowsItsWindow) {
+    const struct {
+        const char* button;
+        std::function<KvWindow*()> window;
+    } cases[] = {
+        {"klawisz1", [] { return urzadzenia_form; }}, {"Button2", [] { return czesci_view; }},
+        {"Button3", [] { return rir_form; }},         {"Button4", [] { return dod_form; }},
+        {"Button5", [] { return main_form; }},
+    };
+    nag_form->show();
+    for (const auto& c : cases) {
+        KvWindow* w = c.window();
+        ASSERT_FALSE(w->isVisible()) << c.button;
+        click(c.button);
+        EXPECT_TRUE(w->isVisible()) << c.button;
+        EXPECT_TRUE(nag_form->isVisible()) << c.button;
+    }
+}
+
+TEST_F(ShellTest, CatalogueButtonResetsTheDeviceFiltersAndEmptiesTheList) {
+    nag_form->show();
+    for (bool alreadyVisible : {false, true}) {
+        urzadzenia_form->ui.CheckBox1->setChecked(false);
+        urzadzenia_form->ui.CheckBox2->setChecked(true);
+        new QTreeWidgetItem(urzadzenia_form->ui.ListView1, QStringList{QStringLiteral("Heater"), QStringLiteral("7")});
+        EXPECT_EQ(urzadzenia_form->isVisible(), alreadyVisible);
+        click("klawisz1");
+        EXPECT_TRUE(urzadzenia_form->ui.CheckBox1->isChecked());
+        EXPECT_FALSE(urzadzenia_form->ui.CheckBox2->isChecked());
+        EXPECT_EQ(urzadzenia_form->ui.ListView1->topLevelItemCount(), 0);
+        EXPECT_TRUE(urzadzenia_form->isVisible());
+    }
+}
+
+TEST_F(ShellTest, OrderButtonClearsTheHandedOverCode) {
+    nag_form->show();
+    dod_form->RIR_CODE = QStringLiteral("1234.567");
+    click("Button4");
+    EXPECT_TRUE(dod_form->isVisible());
+    dod_form->RIR_CODE = QStringLiteral("1234.567");
+    click("Button4"); // already visible: only the code is cleared
+    EXPECT_TRUE(dod_form->RIR_CODE.isEmpty());
+    EXPECT_TRUE(dod_form->isVisible());
+}
+
+TEST_F(ShellTest, ShowingAVisibleWindowDoesNotRunItsShowHandlerAgain) {
+    nag_form->show();
+    nag_form->setWindowTitle(QStringLiteral("changed"));
+    button("klawisz1")->setText(QStringLiteral("changed"));
+    nag_form->show();
+    EXPECT_EQ(nag_form->windowTitle(), QStringLiteral("changed"));
+    EXPECT_EQ(button("klawisz1")->text(), QStringLiteral("changed"));
+    nag_form->hide();
+    nag_form->show();
+    EXPECT_EQ(nag_form->windowTitle(), TLUM[41] + QStringLiteral("  ") + SP_VERSION);
+
+    ProbeWindow probe;
+    probe.show();
+    probe.show();
+    probe.raise();
+    EXPECT_EQ(probe.shows, 1);
+    probe.showMinimized();
+    probe.showNormal(); // restoring is not a show
+    EXPECT_EQ(probe.shows, 1);
+    probe.close(); // a secondary window hides
+    EXPECT_FALSE(probe.isVisible());
+    probe.show();
+    EXPECT_EQ(probe.shows, 2);
+}
+
+// --- Closing the main window: the check for an unfinished order ---
+
+TEST_F(ShellTest, ClosingWithoutAnOpenOrderEndsTheProgramWithoutAQuestion) {
+    addOrder(1, 1);
+    addLine(1, 1, "1000.001");
+    nag_form->show();
+    EXPECT_TRUE(nag_form->close());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(nag_form->isVisible());
+    EXPECT_EQ(ends, std::vector<int>{0});
+    EXPECT_EQ(lines(1), 1);
+}
+
+TEST_F(ShellTest, AnOpenOrderWithoutLinesEndsTheProgramAndKeepsItsRow) {
+    addOrder(3, 0);
+    nag_form->show();
+    EXPECT_TRUE(nag_form->close());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(ends, std::vector<int>{0});
+    EXPECT_EQ(stanOf(3), "0");
+}
+
+TEST_F(ShellTest, OkOnAnOpenOrderWithLinesKeepsTheProgramAndShowsTheOrderWindow) {
+    addOrder(4, 0);
+    addLine(4, 1, "1000.001");
+    addLine(4, 2, "1000.002");
+    nag_form->show();
+    dod_form->RIR_CODE = QStringLiteral("1000.001");
+    QueueAnswer(true);
+    EXPECT_FALSE(nag_form->close());
+
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::OkCancel);
+    EXPECT_EQ(Boxes()[0].text, TLUM[131]);
+    EXPECT_EQ(Boxes()[0].caption, TLUM[132]);
+    if (JEZYK != 0) {
+        EXPECT_EQ(Boxes()[0].text, QStringLiteral("Do you want to complete it?"));
+        EXPECT_EQ(Boxes()[0].caption, QStringLiteral("Open order detected"));
+    }
+    EXPECT_TRUE(nag_form->isVisible());
+    EXPECT_TRUE(dod_form->isVisible());
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(lines(4), 2);
+
+    // Closing again asks again.
+    QueueAnswer(true);
+    EXPECT_FALSE(nag_form->close());
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(ShellTest, CancelOnAnOpenOrderDeletesItsLinesAndKeepsItsRow) {
+    addOrder(1, 1);
+    addLine(1, 1, "1000.001");
+    addOrder(2, 0);
+    addLine(2, 1, "1000.001");
+    addLine(2, 2, "1000.002");
+    nag_form->show();
+    QueueAnswer(false);
+    EXPECT_TRUE(nag_form->close());
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(lines(2), 0);
+    EXPECT_EQ(stanOf(2), "0");
+    EXPECT_EQ(lines(1), 1); // other orders keep theirs
+    EXPECT_FALSE(nag_form->isVisible());
+    EXPECT_FALSE(dod_form->isVisible());
+    EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+TEST_F(ShellTest, OnlyTheFirstOpenOrderIsExamined) {
+    // The first open order has no lines: no question, although a later one has lines.
+    addOrder(7, 0);
+    addOrder(8, 0);
+    addLine(8, 1, "1000.001");
+    nag_form->show();
+    EXPECT_TRUE(nag_form->close());
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(lines(8), 1);
+}
+
+TEST_F(ShellTest, CancelDeletesOnlyTheLinesOfTheFirstOpenOrder) {
+    addOrder(8, 0);
+    addLine(8, 1, "1000.001");
+    addOrder(9, 0);
+    addLine(9, 1, "1000.002");
+    nag_form->show();
+    QueueAnswer(false);
+    EXPECT_TRUE(nag_form->close());
+    EXPECT_EQ(lines(8), 0);
+    EXPECT_EQ(lines(9), 1);
+}
+
+TEST_F(ShellTest, ADeleteThatFailsWhileRunningLetsTheProgramEndWithTheLinesKept) {
+    addOrder(3, 0);
+    addLine(3, 1, "1000.001");
+    folder.exec("create trigger keep_lines before delete on zamowienie_e begin "
+                "select raise(abort, 'lines are locked'); end");
+    nag_form->show();
+    QueueAnswer(false);
+    EXPECT_TRUE(nag_form->close());
+    EXPECT_EQ(Boxes().size(), 1u); // only the question, no report
+    EXPECT_EQ(lines(3), 1);
+    EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+TEST_F(ShellTest, ADeleteThatCannotBePreparedIsReportedAndKeepsTheMainWindowOpen) {
+    // The lines can be read but not deleted: a view in place of the table.
+    folder.exec("create table lines_kept (id_zamowienie INTEGER, poz INTEGER, code VARCHAR(20), cena FLOAT, "
+                "ilosc INTEGER, wartosc FLOAT, nazwa VARCHAR(200))");
+    folder.exec("insert into lines_kept values (6, 1, '1000.001', 2.5, 1, 2.5, 'part')");
+    folder.exec("drop table zamowienie_e");
+    folder.exec("create view zamowienie_e as select * from lines_kept");
+    addOrder(6, 0);
+    nag_form->show();
+    QueueAnswer(false); // the question: Cancel, delete the lines
+    QueueAnswer(true);  // the report: go on
+    EXPECT_FALSE(nag_form->close());
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::OkCancel);
+    EXPECT_EQ(Boxes()[1].kind, msg::Kind::ExceptionReport);
+    EXPECT_TRUE(Boxes()[1].text.contains(QStringLiteral("zamowienie_e"))) << Boxes()[1].text.toStdString();
+    EXPECT_TRUE(nag_form->isVisible());
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(lines(6), 1);
+}
+
+TEST_F(ShellTest, AFailingCheckIsReportedAndKeepsTheMainWindowOpen) {
+    addOrder(5, 0);
+    folder.exec("drop table zamowienie_e");
+    nag_form->show();
+    QueueAnswer(true); // the report: go on
+    EXPECT_FALSE(nag_form->close());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::ExceptionReport);
+    EXPECT_EQ(Boxes()[0].caption, QStringLiteral("SPVortel"));
+    EXPECT_FALSE(Boxes()[0].text.isEmpty());
+    EXPECT_TRUE(nag_form->isVisible());
+    EXPECT_TRUE(ends.empty());
+
+    QueueAnswer(false); // the report: end the program
+    EXPECT_FALSE(nag_form->close());
+    EXPECT_EQ(ends, std::vector<int>{1});
+}
+
+// --- The exception report ---
+
+TEST_F(ShellTest, AnExceptionEscapingAHandlerIsReportedAndTheProgramGoesOn) {
+    ProbeWindow probe;
+    int clicks = 0;
+    probe.onClick = [&] {
+        ++clicks;
+        throw std::runtime_error("The part list cannot be read");
+    };
+    probe.show();
+    QueueAnswer(true);
+    QTest::mouseClick(probe.button, Qt::LeftButton);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::ExceptionReport);
+    EXPECT_EQ(Boxes()[0].caption, QStringLiteral("SPVortel"));
+    EXPECT_EQ(Boxes()[0].text, QStringLiteral("The part list cannot be read"));
+    EXPECT_TRUE(ends.empty());
+    EXPECT_TRUE(probe.isVisible());
+
+    // The program goes on: the handler runs again; Cancel now ends the program.
+    QueueAnswer(false);
+    QTest::mouseClick(probe.button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(ends, std::vector<int>{1});
+}
+
+TEST_F(ShellTest, AnExceptionInAShowHandlerIsReportedAndTheWindowShows) {
+    ProbeWindow probe;
+    probe.onShow = [] { throw std::runtime_error("show failed"); };
+    probe.show();
+    EXPECT_TRUE(probe.isVisible());
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("show failed")});
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(ShellTest, AnExceptionInEventDeliveryReachesTheReport) {
+    FailingWidget w;
+    QEvent e(QEvent::User);
+    QCoreApplication::sendEvent(&w, &e);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::ExceptionReport);
+    EXPECT_EQ(Boxes()[0].text, QStringLiteral("event failed"));
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(ShellTest, AnExceptionWithoutAMessageIsReportedOnEveryRoute) {
+    const std::function<void()> throwers[] = {[] { throw 42; }, [] { throw std::string("not an exception class"); }};
+    for (const auto& thrower : throwers) {
+        ClearBoxes();
+        ProbeWindow probe;
+        probe.onClick = thrower;
+        probe.onShow = thrower;
+        probe.onClose = [&](CloseAction&) { thrower(); };
+        probe.SetMainWindow(true);
+        probe.show();                                       // show handler
+        QTest::mouseClick(probe.button, Qt::LeftButton);    // control handler
+        EXPECT_FALSE(probe.close());                        // close handler: stays open
+        FailingWidget w;
+        w.fail = thrower;
+        QEvent e(QEvent::User);
+        QCoreApplication::sendEvent(&w, &e);                // event delivery
+        EXPECT_EQ(BoxTexts(), std::vector<QString>(4, UnknownExceptionText()));
+        for (const auto& box : Boxes())
+            EXPECT_EQ(box.kind, msg::Kind::ExceptionReport);
+        EXPECT_TRUE(probe.isVisible());
+        EXPECT_TRUE(ends.empty());
+    }
+}
+
+TEST_F(ShellTest, AnExceptionInTheMainWindowsCloseHandlerKeepsItOpen) {
+    ProbeWindow probe;
+    probe.SetMainWindow(true);
+    probe.onClose = [](CloseAction&) { throw std::runtime_error("close failed"); };
+    probe.show();
+    EXPECT_FALSE(probe.close());
+    EXPECT_TRUE(probe.isVisible());
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("close failed")});
+    EXPECT_TRUE(ends.empty());
+}
+
+TEST_F(ShellTest, ACloseHandlerMayRefuseTheClose) {
+    ProbeWindow probe;
+    probe.SetMainWindow(true);
+    probe.onClose = [](CloseAction& a) { a = CloseAction::None; };
+    probe.show();
+    EXPECT_FALSE(probe.close());
+    EXPECT_TRUE(probe.isVisible());
+    EXPECT_TRUE(ends.empty());
+    probe.onClose = nullptr;
+    EXPECT_TRUE(probe.close());
+    EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+// --- Calls by name ---
+
+TEST_F(ShellTest, CallByNameCallsBothOperationsInOrderAndShowsTheWindow) {
+    ProbeWindow probe;
+    probe.AddCardOperations();
+    CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("1000.001"),
+               QStringLiteral("wyp_dataset"), QStringLiteral("list"));
+    EXPECT_EQ(probe.calls, (QStringList{QStringLiteral("wyp_dane:1000.001"), QStringLiteral("wyp_DATASET:list")}));
+    EXPECT_TRUE(probe.isVisible());
+    EXPECT_EQ(probe.shows, 1);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ShellTest, CallByNameIgnoresTheLetterCaseOfOperationNames) {
+    ProbeWindow probe;
+    probe.AddCardOperations();
+    const struct {
+        const char* op1;
+        const char* op2;
+    } cases[] = {{"WYP_DANE", "WYP_DATASET"}, {"Wyp_Dane", "wyp_DataSet"}, {"wyp_dane", "wyp_DATASET"}};
+    for (const auto& c : cases) {
+        probe.calls.clear();
+        CallByName(QStringLiteral("probe_window"), QString::fromLatin1(c.op1), QStringLiteral("A"),
+                   QString::fromLatin1(c.op2), QStringLiteral("B"));
+        EXPECT_EQ(probe.calls, (QStringList{QStringLiteral("wyp_dane:A"), QStringLiteral("wyp_DATASET:B")})) << c.op1;
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ShellTest, CallByNameWithAMissingFirstOperationSaysNieMaAndStillShows) {
+    ProbeWindow probe;
+    probe.AddCardOperations();
+    CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_liste_z"), QStringLiteral("1000.001"),
+               QStringLiteral("wyp_dataset"), QStringLiteral("list"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::Message);
+    EXPECT_EQ(Boxes()[0].text, QStringLiteral("nie ma"));
+    EXPECT_TRUE(probe.calls.isEmpty()); // the second operation is not called either
+    EXPECT_TRUE(probe.isVisible());
+}
+
+TEST_F(ShellTest, CallByNameFoldsOnlyAsciiLettersOfOperationNames) {
+    const struct {
+        const char* declared;
+        const char* called;
+        bool found;
+    } cases[] = {
+        {"wyp_liste_z", "WYP_LISTE_Z", true},
+        {"wyp_część", "WYP_CZęść", true},
+        {"wyp_część", "WYP_CZĘŚĆ", false},
+        {"wyp_ß", "WYP_SS", false},
+        {"wyp_ß", "WYP_ß", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.called);
+        ProbeWindow probe;
+        probe.AddOperation(QString::fromUtf8(c.declared), [&](const QString& a) { probe.calls << a; });
+        ClearBoxes();
+        CallByName(QStringLiteral("probe_window"), QString::fromUtf8(c.called), QStringLiteral("A"));
+        EXPECT_EQ(probe.calls.size(), c.found ? 1 : 0);
+        EXPECT_EQ(BoxTexts(), c.found ? std::vector<QString>{} : std::vector<QString>{QStringLiteral("nie ma")});
+    }
+}
+
+TEST_F(ShellTest, CallByNameReachesEveryWindowOfTheName) {
+    ProbeWindow first, second, other(QStringLiteral("other_window"));
+    for (ProbeWindow* w : {&first, &second, &other})
+        w->AddCardOperations();
+    CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("A"),
+               QStringLiteral("wyp_dataset"), QStringLiteral("B"));
+    for (ProbeWindow* w : {&first, &second}) {
+        EXPECT_EQ(w->calls, (QStringList{QStringLiteral("wyp_dane:A"), QStringLiteral("wyp_DATASET:B")}));
+        EXPECT_TRUE(w->isVisible());
+    }
+    EXPECT_TRUE(other.calls.isEmpty());
+    EXPECT_FALSE(other.isVisible());
+}
+
+TEST_F(ShellTest, CallByNameSkipsAMissingSecondOperationSilently) {
+    ProbeWindow probe;
+    probe.AddOperation(QStringLiteral("wyp_dane"), [&](const QString& a) { probe.calls << a; });
+    CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("1000.001"),
+               QStringLiteral("wyp_dataset"), QStringLiteral("list"));
+    EXPECT_EQ(probe.calls, QStringList{QStringLiteral("1000.001")});
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(probe.isVisible());
+}
+
+TEST_F(ShellTest, CallByNameComparesWindowNamesExactly) {
+    ProbeWindow probe;
+    probe.AddCardOperations();
+    for (const char* name : {"Probe_Window", "PROBE_WINDOW", "probe", "probe_window "}) {
+        CallByName(QString::fromLatin1(name), QStringLiteral("wyp_dane"), QStringLiteral("A"));
+        EXPECT_TRUE(probe.calls.isEmpty()) << name;
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(probe.isVisible());
+}
+
+TEST_F(ShellTest, CallByNameOnAVisibleWindowDoesNotRunItsShowHandlerAgain) {
+    ProbeWindow probe;
+    probe.AddCardOperations();
+    probe.show();
+    CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("A"));
+    EXPECT_EQ(probe.shows, 1);
+    EXPECT_EQ(probe.calls.size(), 1);
+}
+
+TEST_F(ShellTest, CallByNameRestoresAMinimisedWindow) {
+    ProbeWindow probe;
+    probe.AddCardOperations();
+    probe.show();
+    probe.showMinimized();
+    ASSERT_TRUE(probe.isMinimized());
+    CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("A"));
+    EXPECT_FALSE(probe.isMinimized());
+    EXPECT_TRUE(probe.isVisible());
+    EXPECT_EQ(probe.shows, 1);
+}
+
+TEST_F(ShellTest, CallByNameShowsAWindowThatClosedItselfInTheOperation) {
+    ProbeWindow probe;
+    probe.AddOperation(QStringLiteral("wyp_liste_z"), [&](const QString&) { probe.close(); });
+    probe.show();
+    CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_liste_z"), QStringLiteral("S/R"));
+    EXPECT_TRUE(probe.isVisible());
+    EXPECT_EQ(probe.shows, 2);
+}
+
+TEST_F(ShellTest, AFailingOperationLeavesTheCallAtOnce) {
+    ProbeWindow probe;
+    probe.AddOperation(QStringLiteral("wyp_dane"), [](const QString&) { throw std::runtime_error("no such table: czesci"); });
+    probe.AddOperation(QStringLiteral("wyp_DATASET"), [&](const QString& a) { probe.calls << a; });
+    RunHandler([] {
+        CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("A"),
+                   QStringLiteral("wyp_dataset"), QStringLiteral("list"));
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("no such table: czesci")});
+    EXPECT_TRUE(probe.calls.isEmpty());
+    EXPECT_FALSE(probe.isVisible());
+}
