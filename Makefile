@@ -4,7 +4,7 @@ BUILD   ?= build/cmake
 DEMO    ?= build/demo
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test demo run bench clean
+.PHONY: all deps configure build test demo run bench clean format format-check
 
 all: build
 
@@ -17,7 +17,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build format-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # The sample installation: a complete program folder in $(DEMO). The data is written once;
@@ -30,6 +30,15 @@ run: demo
 
 bench: build
 	@bash scripts/run-bench $(BUILD)
+
+# Every C++ file of the project in the house style; `make test` refuses a file that is not.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+
+format: deps
+	@clang-format -i $(FORMAT_FILES)
+
+format-check: deps
+	@clang-format --dry-run --Werror $(FORMAT_FILES) || { echo "Run 'make format' to format these files." >&2; exit 1; }
 
 clean:
 	rm -rf build
