@@ -38,7 +38,9 @@ Database::Database(const std::string& fileName) : fileName_(fileName) {
     sqlite3_busy_timeout(db_, BusyTimeoutMs);
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    sqlite3_close_v2(db_);
+}
 
 void Database::exec(const std::string& sql) {
     char* err = nullptr;
@@ -49,12 +51,19 @@ void Database::exec(const std::string& sql) {
     }
 }
 
-std::int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-int Database::changes() const { return sqlite3_changes(db_); }
-std::string Database::errorMessage() const { return sqlite3_errmsg(db_); }
+std::int64_t Database::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+int Database::changes() const {
+    return sqlite3_changes(db_);
+}
+std::string Database::errorMessage() const {
+    return sqlite3_errmsg(db_);
+}
 
 bool Database::tableExists(const std::string& table) {
-    Statement st(*this, "select 1 from sqlite_master where type in ('table','view') and name = ?1 collate nocase");
+    Statement st(*this,
+                 "select 1 from sqlite_master where type in ('table','view') and name = ?1 collate nocase");
     st.bind(1, SqlValue::text(table));
     return st.step();
 }
@@ -68,7 +77,9 @@ std::vector<std::string> Database::columns(const std::string& table) {
     return names;
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN"); }
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.exec("BEGIN");
+}
 Transaction::~Transaction() {
     if (!done_) {
         try {
@@ -82,7 +93,8 @@ void Transaction::commit() {
     done_ = true;
 }
 
-Statement::Statement(Database& db, const std::string& sql, const std::string& owner) : db_(db), owner_(owner) {
+Statement::Statement(Database& db, const std::string& sql, const std::string& owner)
+    : db_(db), owner_(owner) {
     if (sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
         SQLITE_OK) {
         std::string msg = failure(db.errorMessage());
@@ -94,13 +106,17 @@ Statement::Statement(Database& db, const std::string& sql, const std::string& ow
         throw DbError(failure("no statement to run"));
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 std::string Statement::failure(const std::string& what) const {
     return owner_.empty() ? what : owner_ + ": " + what;
 }
 
-int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
 
 void Statement::bind(int index, const SqlValue& value) {
     int rc = std::visit(
@@ -113,7 +129,8 @@ void Statement::bind(int index, const SqlValue& value) {
             else if constexpr (std::is_same_v<T, double>)
                 return sqlite3_bind_double(stmt_, index, v);
             else
-                return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+                return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()),
+                                         SQLITE_TRANSIENT);
         },
         value.storage());
     if (rc != SQLITE_OK)
@@ -126,7 +143,9 @@ void Statement::bindAll(const SqlParams& params) {
         bind(i + 1, params[static_cast<size_t>(i)]);
 }
 
-void Statement::clearBindings() { sqlite3_clear_bindings(stmt_); }
+void Statement::clearBindings() {
+    sqlite3_clear_bindings(stmt_);
+}
 
 bool Statement::step() {
     int rc = sqlite3_step(stmt_);
@@ -139,7 +158,9 @@ bool Statement::step() {
     throw DbError(msg);
 }
 
-void Statement::reset() { sqlite3_reset(stmt_); }
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+}
 
 void Statement::run(const SqlParams& params) {
     reset();
@@ -150,7 +171,9 @@ void Statement::run(const SqlParams& params) {
     reset();
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 std::string Statement::columnName(int col) const {
     const char* n = sqlite3_column_name(stmt_, col);
     return n ? n : "";
@@ -159,14 +182,23 @@ std::string Statement::declaredType(int col) const {
     const char* t = sqlite3_column_decltype(stmt_, col);
     return t ? t : "";
 }
-bool Statement::columnIsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-std::string Statement::columnText(int col) const { return std::string(columnTextView(col)); }
+bool Statement::columnIsNull(int col) const {
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
+std::string Statement::columnText(int col) const {
+    return std::string(columnTextView(col));
+}
 std::string_view Statement::columnTextView(int col) const {
     const unsigned char* t = sqlite3_column_text(stmt_, col);
     if (!t)
         return {};
-    return std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
+    return std::string_view(reinterpret_cast<const char*>(t),
+                            static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
 
-std::int64_t Statement::columnInt(int col) const { return sqlite3_column_int64(stmt_, col); }
-double Statement::columnDouble(int col) const { return sqlite3_column_double(stmt_, col); }
+std::int64_t Statement::columnInt(int col) const {
+    return sqlite3_column_int64(stmt_, col);
+}
+double Statement::columnDouble(int col) const {
+    return sqlite3_column_double(stmt_, col);
+}

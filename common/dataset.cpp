@@ -16,7 +16,8 @@ std::string upper(std::string s) {
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
            });
 }
 
@@ -185,7 +186,9 @@ void Dataset::ExecSQL(const std::string& sql, const SqlParams& params) {
     }
 }
 
-std::int64_t Dataset::LastInsertRowId() { return Connection().lastInsertRowId(); }
+std::int64_t Dataset::LastInsertRowId() {
+    return Connection().lastInsertRowId();
+}
 
 void Dataset::checkOpen() const {
     if (!active_)

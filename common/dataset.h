@@ -29,10 +29,10 @@ public:
     int Index() const { return index_; }
 
     bool IsNull() const;
-    std::string AsString() const;   // "" for NULL; floats with "." as separator
+    std::string AsString() const; // "" for NULL; floats with "." as separator
     // 0 for NULL; a float rounded (halves to even); throws DbError for a text that is no number.
     std::int64_t AsInteger() const;
-    double AsFloat() const;         // 0 for NULL; throws DbError for a text that is no number
+    double AsFloat() const; // 0 for NULL; throws DbError for a text that is no number
 
 private:
     friend class Dataset;

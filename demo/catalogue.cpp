@@ -36,13 +36,15 @@ template <class... A> std::string fmt(const char* f, A... a) {
     return buf;
 }
 
-std::string tenths(int v) { return fmt("%d.%d", v / 10, v % 10); }
+std::string tenths(int v) {
+    return fmt("%d.%d", v / 10, v % 10);
+}
 
 struct Category {
     const char* key;
     Shape shape;
-    int codeBase; // first four digits of the codes
-    int weight;   // share of the parts table
+    int codeBase;           // first four digits of the codes
+    int weight;             // share of the parts table
     int priceMin, priceMax; // cents
     int producer;           // usual producer
     std::vector<const char*> names;
@@ -51,113 +53,379 @@ struct Category {
 };
 
 enum CategoryId {
-    HeatingElement, ThermostatC, CutOut, KnobC, SwitchC, LampC, Cord, Housing, GrilleC, BracketC,
-    FootC, WheelC, ScrewC, NutC, WasherC, FanC, MotorC, BoardC, SensorC, ValveC, BurnerC,
-    IgniterC, HoseC, ReflectorC, TubeC, TankC, PumpC, GasketC, FinBlock, CategoryCount
+    HeatingElement,
+    ThermostatC,
+    CutOut,
+    KnobC,
+    SwitchC,
+    LampC,
+    Cord,
+    Housing,
+    GrilleC,
+    BracketC,
+    FootC,
+    WheelC,
+    ScrewC,
+    NutC,
+    WasherC,
+    FanC,
+    MotorC,
+    BoardC,
+    SensorC,
+    ValveC,
+    BurnerC,
+    IgniterC,
+    HoseC,
+    ReflectorC,
+    TubeC,
+    TankC,
+    PumpC,
+    GasketC,
+    FinBlock,
+    CategoryCount
 };
 
 const std::vector<Category>& categories() {
     static const std::vector<Category> c = {
-        {"element", Shape::Coil, 1100, 9, 1800, 8900, 1,
-         {"Heating element 500 W", "Heating element 750 W", "Heating element 1000 W", "Heating element 1250 W",
-          "Heating element 1500 W", "Heating element 2000 W", "Finned heating element 1000 W",
-          "Tubular heating element 800 W", "Ceramic PTC element 1800 W"},
-         "230 V ~ 50 Hz; length %d mm; stainless steel sheath", 180, 640},
-        {"thermostat", Shape::Thermostat, 1200, 5, 900, 4500, 6,
+        {"element",
+         Shape::Coil,
+         1100,
+         9,
+         1800,
+         8900,
+         1,
+         {"Heating element 500 W", "Heating element 750 W", "Heating element 1000 W",
+          "Heating element 1250 W", "Heating element 1500 W", "Heating element 2000 W",
+          "Finned heating element 1000 W", "Tubular heating element 800 W", "Ceramic PTC element 1800 W"},
+         "230 V ~ 50 Hz; length %d mm; stainless steel sheath",
+         180,
+         640},
+        {"thermostat",
+         Shape::Thermostat,
+         1200,
+         5,
+         900,
+         4500,
+         6,
          {"Capillary thermostat 16 A", "Bimetal thermostat 10 A", "Electronic thermostat module",
           "Room thermostat 5-35 °C", "Frost protection thermostat"},
-         "Range 5-35 °C; contacts 16 A / 250 V; shaft %d mm", 18, 32},
-        {"cutout", Shape::Sensor, 1300, 4, 250, 1200, 6,
-         {"Thermal cut-out 85 °C", "Thermal fuse 125 °C", "Safety limiter 90 °C", "Overheat cut-out with reset"},
-         "Opening temperature %d °C; 16 A / 250 V", 70, 140},
-        {"knob", Shape::Knob, 1400, 4, 120, 650, 2,
+         "Range 5-35 °C; contacts 16 A / 250 V; shaft %d mm",
+         18,
+         32},
+        {"cutout",
+         Shape::Sensor,
+         1300,
+         4,
+         250,
+         1200,
+         6,
+         {"Thermal cut-out 85 °C", "Thermal fuse 125 °C", "Safety limiter 90 °C",
+          "Overheat cut-out with reset"},
+         "Opening temperature %d °C; 16 A / 250 V",
+         70,
+         140},
+        {"knob",
+         Shape::Knob,
+         1400,
+         4,
+         120,
+         650,
+         2,
          {"Thermostat knob", "Power selector knob", "Timer knob", "Knob with indicator", "Control knob grey"},
-         "D-shaft 6 mm; diameter %d mm; heat-resistant plastic", 24, 42},
-        {"switch", Shape::Switch, 1500, 4, 300, 1500, 6,
-         {"Rocker switch 2-pole", "Illuminated rocker switch", "Power selector switch 3-step", "Tilt safety switch",
-          "Push-button switch"},
-         "16 A / 250 V; %d positions", 2, 4},
-        {"lamp", Shape::Lamp, 1600, 2, 90, 400, 6,
+         "D-shaft 6 mm; diameter %d mm; heat-resistant plastic",
+         24,
+         42},
+        {"switch",
+         Shape::Switch,
+         1500,
+         4,
+         300,
+         1500,
+         6,
+         {"Rocker switch 2-pole", "Illuminated rocker switch", "Power selector switch 3-step",
+          "Tilt safety switch", "Push-button switch"},
+         "16 A / 250 V; %d positions",
+         2,
+         4},
+        {"lamp",
+         Shape::Lamp,
+         1600,
+         2,
+         90,
+         400,
+         6,
          {"Pilot lamp red", "Pilot lamp green", "Neon indicator 230 V", "LED indicator"},
-         "230 V; panel hole %d mm", 8, 14},
-        {"cord", Shape::Cable, 1700, 3, 450, 1800, 9,
+         "230 V; panel hole %d mm",
+         8,
+         14},
+        {"cord",
+         Shape::Cable,
+         1700,
+         3,
+         450,
+         1800,
+         9,
          {"Power cord 1.5 m with plug", "Power cord 1.8 m H05VV-F 3G1", "Power cord 2 m with angle plug",
           "Mains lead 3 m 3G1.5", "Connection lead 5-core"},
-         "Length %d cm; rubber insulation", 120, 500},
-        {"housing", Shape::Panel, 1800, 8, 1500, 12000, 1,
-         {"Front panel", "Rear cover", "Side cover left", "Side cover right", "Top cover", "Control panel cover",
-          "Base plate", "Casing complete"},
-         "Powder-coated steel sheet %d/10 mm", 6, 12},
-        {"grille", Shape::Grille, 1900, 4, 400, 2500, 1,
+         "Length %d cm; rubber insulation",
+         120,
+         500},
+        {"housing",
+         Shape::Panel,
+         1800,
+         8,
+         1500,
+         12000,
+         1,
+         {"Front panel", "Rear cover", "Side cover left", "Side cover right", "Top cover",
+          "Control panel cover", "Base plate", "Casing complete"},
+         "Powder-coated steel sheet %d/10 mm",
+         6,
+         12},
+        {"grille",
+         Shape::Grille,
+         1900,
+         4,
+         400,
+         2500,
+         1,
          {"Air outlet grille", "Air inlet grille", "Protective grille", "Front guard", "Outlet louvre"},
-         "Width %d mm; chrome-plated wire", 120, 600},
-        {"bracket", Shape::Bracket, 2000, 4, 150, 900, 8,
-         {"Wall mounting bracket", "Mounting bracket upper", "Element bracket", "Support bracket", "Motor bracket"},
-         "Galvanised steel %d/10 mm", 10, 25},
-        {"foot", Shape::Foot, 2100, 3, 200, 1500, 1,
+         "Width %d mm; chrome-plated wire",
+         120,
+         600},
+        {"bracket",
+         Shape::Bracket,
+         2000,
+         4,
+         150,
+         900,
+         8,
+         {"Wall mounting bracket", "Mounting bracket upper", "Element bracket", "Support bracket",
+          "Motor bracket"},
+         "Galvanised steel %d/10 mm",
+         10,
+         25},
+        {"foot",
+         Shape::Foot,
+         2100,
+         3,
+         200,
+         1500,
+         1,
          {"Foot stand left", "Foot stand right", "Rubber foot", "Stand set", "Base frame"},
-         "Height %d mm", 20, 90},
-        {"wheel", Shape::Wheel, 2200, 3, 250, 2400, 8,
+         "Height %d mm",
+         20,
+         90},
+        {"wheel",
+         Shape::Wheel,
+         2200,
+         3,
+         250,
+         2400,
+         8,
          {"Castor wheel 40 mm", "Castor wheel with brake", "Transport wheel 200 mm", "Wheel axle"},
-         "Load %d kg per wheel", 10, 60},
-        {"screw", Shape::Screw, 2300, 2, 5, 60, 8,
+         "Load %d kg per wheel",
+         10,
+         60},
+        {"screw",
+         Shape::Screw,
+         2300,
+         2,
+         5,
+         60,
+         8,
          {"Screw M4x10", "Screw M4x16", "Screw M5x12", "Self-tapping screw 3.5x13", "Screw ST4.2x9.5",
           "Screw M6x20"},
-         "Steel 8.8, zinc plated; length %d mm", 8, 30},
-        {"nut", Shape::Nut, 2400, 1, 5, 40, 8,
-         {"Nut M4", "Nut M5", "Lock nut M6", "Cap nut M5"}, "Steel, zinc plated; width across flats %d mm", 7, 10},
-        {"washer", Shape::Washer, 2500, 1, 3, 25, 8,
+         "Steel 8.8, zinc plated; length %d mm",
+         8,
+         30},
+        {"nut",
+         Shape::Nut,
+         2400,
+         1,
+         5,
+         40,
+         8,
+         {"Nut M4", "Nut M5", "Lock nut M6", "Cap nut M5"},
+         "Steel, zinc plated; width across flats %d mm",
+         7,
+         10},
+        {"washer",
+         Shape::Washer,
+         2500,
+         1,
+         3,
+         25,
+         8,
          {"Washer 4.3 mm", "Washer 5.3 mm", "Spring washer 6 mm", "Fibre washer"},
-         "Outer diameter %d mm", 8, 18},
-        {"fan", Shape::Fan, 2600, 3, 600, 4500, 3,
-         {"Fan blade 120 mm", "Fan impeller 150 mm", "Axial fan 250 mm", "Tangential fan 180 mm", "Fan guard"},
-         "Diameter %d mm; glass-fibre reinforced", 100, 320},
-        {"motor", Shape::Motor, 2700, 3, 1800, 9500, 3,
-         {"Fan motor 25 W", "Fan motor 40 W", "Shaded-pole motor 18 W", "Blower motor 120 W", "Burner motor 90 W"},
-         "230 V ~ 50 Hz; %d rpm", 1200, 2800},
-        {"board", Shape::Board, 2800, 3, 2500, 15000, 6,
+         "Outer diameter %d mm",
+         8,
+         18},
+        {"fan",
+         Shape::Fan,
+         2600,
+         3,
+         600,
+         4500,
+         3,
+         {"Fan blade 120 mm", "Fan impeller 150 mm", "Axial fan 250 mm", "Tangential fan 180 mm",
+          "Fan guard"},
+         "Diameter %d mm; glass-fibre reinforced",
+         100,
+         320},
+        {"motor",
+         Shape::Motor,
+         2700,
+         3,
+         1800,
+         9500,
+         3,
+         {"Fan motor 25 W", "Fan motor 40 W", "Shaded-pole motor 18 W", "Blower motor 120 W",
+          "Burner motor 90 W"},
+         "230 V ~ 50 Hz; %d rpm",
+         1200,
+         2800},
+        {"board",
+         Shape::Board,
+         2800,
+         3,
+         2500,
+         15000,
+         6,
          {"Control board", "Display board", "Relay board", "Ignition control unit", "Timer module 24 h"},
-         "230 V; fuse T%d A", 1, 4},
-        {"sensor", Shape::Sensor, 2900, 2, 300, 2200, 6,
+         "230 V; fuse T%d A",
+         1,
+         4},
+        {"sensor",
+         Shape::Sensor,
+         2900,
+         2,
+         300,
+         2200,
+         6,
          {"Temperature sensor NTC 10k", "Room sensor", "Overheat sensor", "Flame sensor (photocell)"},
-         "Cable length %d mm", 150, 900},
-        {"valve", Shape::Valve, 3000, 3, 1500, 7500, 10,
+         "Cable length %d mm",
+         150,
+         900},
+        {"valve",
+         Shape::Valve,
+         3000,
+         3,
+         1500,
+         7500,
+         10,
          {"Gas valve 3-position", "Safety gas valve", "Pressure regulator 30 mbar", "Gas regulator 37 mbar",
           "Solenoid valve"},
-         "Connection G 1/4; max. %d mbar", 30, 50},
-        {"burner", Shape::Burner, 3100, 3, 2000, 16000, 10,
+         "Connection G 1/4; max. %d mbar",
+         30,
+         50},
+        {"burner",
+         Shape::Burner,
+         3100,
+         3,
+         2000,
+         16000,
+         10,
          {"Burner head", "Catalytic panel", "Ceramic burner plate", "Pilot burner", "Combustion chamber"},
-         "Output %d kW", 2, 30},
-        {"igniter", Shape::Igniter, 3200, 2, 300, 1800, 10,
-         {"Piezo igniter", "Ignition electrode", "Thermocouple 600 mm", "Spark electrode set", "Ignition cable"},
-         "Length %d mm", 60, 600},
-        {"hose", Shape::Hose, 3300, 2, 400, 1500, 10,
-         {"Gas hose 1.5 m", "Fuel hose 0.5 m", "Drain hose", "Flexible gas pipe"}, "Length %d cm", 40, 200},
-        {"reflector", Shape::Reflector, 3400, 2, 800, 3500, 4,
+         "Output %d kW",
+         2,
+         30},
+        {"igniter",
+         Shape::Igniter,
+         3200,
+         2,
+         300,
+         1800,
+         10,
+         {"Piezo igniter", "Ignition electrode", "Thermocouple 600 mm", "Spark electrode set",
+          "Ignition cable"},
+         "Length %d mm",
+         60,
+         600},
+        {"hose",
+         Shape::Hose,
+         3300,
+         2,
+         400,
+         1500,
+         10,
+         {"Gas hose 1.5 m", "Fuel hose 0.5 m", "Drain hose", "Flexible gas pipe"},
+         "Length %d cm",
+         40,
+         200},
+        {"reflector",
+         Shape::Reflector,
+         3400,
+         2,
+         800,
+         3500,
+         4,
          {"Reflector", "Polished reflector 400 mm", "Heat shield", "Reflector mirror"},
-         "Polished aluminium; length %d mm", 250, 800},
-        {"tube", Shape::Tube, 3500, 2, 500, 2800, 4,
+         "Polished aluminium; length %d mm",
+         250,
+         800},
+        {"tube",
+         Shape::Tube,
+         3500,
+         2,
+         500,
+         2800,
+         4,
          {"Quartz tube 400 W", "Quartz tube 600 W", "Halogen tube 1200 W", "Carbon tube 900 W"},
-         "Length %d mm; R7s caps", 180, 420},
-        {"tank", Shape::Tank, 3600, 2, 900, 25000, 7,
+         "Length %d mm; R7s caps",
+         180,
+         420},
+        {"tank",
+         Shape::Tank,
+         3600,
+         2,
+         900,
+         25000,
+         7,
          {"Fuel tank 40 l", "Fuel tank 65 l", "Tank cap", "Fuel filter", "Fuel level gauge"},
-         "Capacity %d l", 20, 80},
-        {"pump", Shape::Pump, 3700, 2, 1500, 14000, 7,
+         "Capacity %d l",
+         20,
+         80},
+        {"pump",
+         Shape::Pump,
+         3700,
+         2,
+         1500,
+         14000,
+         7,
          {"Fuel pump", "Air pump", "Fuel nozzle 0.6 GPH", "Pump coupling", "Compressor head"},
-         "Pressure %d/10 bar", 4, 12},
-        {"gasket", Shape::Gasket, 3800, 2, 50, 900, 5,
+         "Pressure %d/10 bar",
+         4,
+         12},
+        {"gasket",
+         Shape::Gasket,
+         3800,
+         2,
+         50,
+         900,
+         5,
          {"Gasket", "O-ring 20x2", "Seal", "Combustion chamber seal", "Door seal"},
-         "Silicone; inner diameter %d mm", 10, 120},
-        {"fins", Shape::Fins, 3900, 2, 4000, 19000, 5,
+         "Silicone; inner diameter %d mm",
+         10,
+         120},
+        {"fins",
+         Shape::Fins,
+         3900,
+         2,
+         4000,
+         19000,
+         5,
          {"Fin block 7 fins", "Fin block 9 fins", "Fin block 11 fins", "Fin block 13 fins"},
-         "Filled with %d/10 l thermal oil", 15, 40},
+         "Filled with %d/10 l thermal oil",
+         15,
+         40},
     };
     return c;
 }
 
 const std::vector<const char*>& producerNames() {
     static const std::vector<const char*> p = {
-        "Thermotec GmbH", "Elektra Components", "Ventaro Fans", "Calora S.p.A.", "Nordheat AB",
+        "Thermotec GmbH",  "Elektra Components", "Ventaro Fans",    "Calora S.p.A.", "Nordheat AB",
         "Emerix Controls", "Polterm Sp. z o.o.", "Ferro Fasteners", "Kabelwerk Süd", "Gasmatic Ltd",
     };
     return p;
@@ -203,26 +471,101 @@ struct Family {
 
 const std::vector<Family>& families() {
     static const std::vector<Family> f = {
-        {"Convection heater", "CH", 2000, 500, Rating::Watts, Supply::Mains, 13, DeviceStyle::Convector,
-         {Housing, GrilleC, HeatingElement, BracketC, ThermostatC, KnobC, SwitchC, LampC, CutOut, Cord, Housing, ScrewC}},
-        {"Convector heater", "CF", 1500, 500, Rating::Watts, Supply::Mains, 14, DeviceStyle::Convector,
-         {Housing, HeatingElement, FanC, MotorC, ThermostatC, KnobC, SwitchC, FootC, Cord, BoardC, CutOut, ScrewC}},
-        {"Oil-filled radiator", "OR", 7, 2, Rating::Fins, Supply::Mains, 6, DeviceStyle::Radiator,
-         {FinBlock, HeatingElement, ThermostatC, KnobC, SwitchC, LampC, WheelC, FootC, Cord, GasketC, Housing, NutC}},
-        {"Ceramic fan heater", "FC", 1200, 300, Rating::Watts, Supply::Mains, 15, DeviceStyle::FanHeater,
+        {"Convection heater",
+         "CH",
+         2000,
+         500,
+         Rating::Watts,
+         Supply::Mains,
+         13,
+         DeviceStyle::Convector,
+         {Housing, GrilleC, HeatingElement, BracketC, ThermostatC, KnobC, SwitchC, LampC, CutOut, Cord,
+          Housing, ScrewC}},
+        {"Convector heater",
+         "CF",
+         1500,
+         500,
+         Rating::Watts,
+         Supply::Mains,
+         14,
+         DeviceStyle::Convector,
+         {Housing, HeatingElement, FanC, MotorC, ThermostatC, KnobC, SwitchC, FootC, Cord, BoardC, CutOut,
+          ScrewC}},
+        {"Oil-filled radiator",
+         "OR",
+         7,
+         2,
+         Rating::Fins,
+         Supply::Mains,
+         6,
+         DeviceStyle::Radiator,
+         {FinBlock, HeatingElement, ThermostatC, KnobC, SwitchC, LampC, WheelC, FootC, Cord, GasketC, Housing,
+          NutC}},
+        {"Ceramic fan heater",
+         "FC",
+         1200,
+         300,
+         Rating::Watts,
+         Supply::Mains,
+         15,
+         DeviceStyle::FanHeater,
          {Housing, GrilleC, HeatingElement, FanC, MotorC, ThermostatC, KnobC, SwitchC, CutOut, Cord, ScrewC}},
-        {"Industrial fan heater", "FI", 3, 2, Rating::KiloWatts, Supply::ThreePhase, 16, DeviceStyle::FanHeater,
-         {Housing, GrilleC, HeatingElement, FanC, MotorC, ThermostatC, SwitchC, CutOut, BoardC, Cord, FootC, BracketC, ScrewC}},
-        {"Quartz infrared heater", "IR", 800, 400, Rating::Watts, Supply::Mains, 8, DeviceStyle::Infrared,
+        {"Industrial fan heater",
+         "FI",
+         3,
+         2,
+         Rating::KiloWatts,
+         Supply::ThreePhase,
+         16,
+         DeviceStyle::FanHeater,
+         {Housing, GrilleC, HeatingElement, FanC, MotorC, ThermostatC, SwitchC, CutOut, BoardC, Cord, FootC,
+          BracketC, ScrewC}},
+        {"Quartz infrared heater",
+         "IR",
+         800,
+         400,
+         Rating::Watts,
+         Supply::Mains,
+         8,
+         DeviceStyle::Infrared,
          {Housing, ReflectorC, TubeC, GrilleC, SwitchC, LampC, BracketC, Cord, CutOut, ScrewC}},
-        {"Catalytic gas heater", "GC", 2000, 1000, Rating::Watts, Supply::Gas, 9, DeviceStyle::GasCabinet,
+        {"Catalytic gas heater",
+         "GC",
+         2000,
+         1000,
+         Rating::Watts,
+         Supply::Gas,
+         9,
+         DeviceStyle::GasCabinet,
          {Housing, BurnerC, ValveC, IgniterC, HoseC, KnobC, WheelC, SensorC, Housing, ScrewC}},
-        {"Patio gas heater", "PH", 9, 2, Rating::KiloWatts, Supply::Gas, 10, DeviceStyle::Patio,
+        {"Patio gas heater",
+         "PH",
+         9,
+         2,
+         Rating::KiloWatts,
+         Supply::Gas,
+         10,
+         DeviceStyle::Patio,
          {ReflectorC, BurnerC, GrilleC, ValveC, IgniterC, HoseC, KnobC, Housing, FootC, WheelC, ScrewC}},
-        {"Diesel heater", "DH", 10, 10, Rating::KiloWatts, Supply::Oil, 11, DeviceStyle::Diesel,
+        {"Diesel heater",
+         "DH",
+         10,
+         10,
+         Rating::KiloWatts,
+         Supply::Oil,
+         11,
+         DeviceStyle::Diesel,
          {TankC, PumpC, MotorC, FanC, BurnerC, IgniterC, SensorC, BoardC, HoseC, WheelC, Housing, ScrewC}},
-        {"Indirect oil heater", "DI", 20, 10, Rating::KiloWatts, Supply::Oil, 12, DeviceStyle::Diesel,
-         {TankC, BurnerC, PumpC, MotorC, FanC, ValveC, IgniterC, BoardC, SensorC, GasketC, WheelC, Housing, ScrewC}},
+        {"Indirect oil heater",
+         "DI",
+         20,
+         10,
+         Rating::KiloWatts,
+         Supply::Oil,
+         12,
+         DeviceStyle::Diesel,
+         {TankC, BurnerC, PumpC, MotorC, FanC, ValveC, IgniterC, BoardC, SensorC, GasketC, WheelC, Housing,
+          ScrewC}},
     };
     return f;
 }
@@ -248,9 +591,16 @@ const std::vector<PlaceholderDef>& placeholders() {
 
 const std::vector<const char*>& remarkTexts() {
     static const std::vector<const char*> r = {
-        "", "", "", "Original spare part.", "Check the type plate of the device before ordering.",
-        "Sold per piece.", "Fit with the power cord disconnected.", "Packed in pairs.",
-        "Installation by a qualified electrician.", "Replace together with the gasket.",
+        "",
+        "",
+        "",
+        "Original spare part.",
+        "Check the type plate of the device before ordering.",
+        "Sold per piece.",
+        "Fit with the power cord disconnected.",
+        "Packed in pairs.",
+        "Installation by a qualified electrician.",
+        "Replace together with the gasket.",
     };
     return r;
 }
@@ -260,39 +610,128 @@ void nominalSize(Shape s, int& w, int& h) {
     w = 80;
     h = 60;
     switch (s) {
-    case Shape::Panel: w = 170; h = 120; break;
-    case Shape::Grille: w = 150; h = 90; break;
-    case Shape::Fins: w = 180; h = 120; break;
-    case Shape::Coil: w = 180; h = 40; break;
-    case Shape::Thermostat: w = 70; h = 54; break;
-    case Shape::Knob: w = 42; h = 42; break;
-    case Shape::Switch: w = 46; h = 32; break;
-    case Shape::Lamp: w = 26; h = 26; break;
-    case Shape::Cable: w = 160; h = 40; break;
-    case Shape::Bracket: w = 76; h = 62; break;
-    case Shape::Foot: w = 96; h = 40; break;
-    case Shape::Wheel: w = 54; h = 54; break;
-    case Shape::Screw: w = 18; h = 50; break;
-    case Shape::Nut: w = 30; h = 30; break;
-    case Shape::Washer: w = 32; h = 32; break;
-    case Shape::Fan: w = 96; h = 96; break;
-    case Shape::Motor: w = 86; h = 66; break;
-    case Shape::Board: w = 116; h = 74; break;
-    case Shape::Sensor: w = 64; h = 22; break;
-    case Shape::Valve: w = 74; h = 58; break;
-    case Shape::Burner: w = 130; h = 64; break;
-    case Shape::Igniter: w = 64; h = 24; break;
-    case Shape::Hose: w = 150; h = 44; break;
-    case Shape::Reflector: w = 160; h = 74; break;
-    case Shape::Tube: w = 180; h = 24; break;
-    case Shape::Tank: w = 170; h = 104; break;
-    case Shape::Pump: w = 84; h = 62; break;
-    case Shape::Gasket: w = 84; h = 54; break;
-    case Shape::Plate: w = 90; h = 50; break;
+    case Shape::Panel:
+        w = 170;
+        h = 120;
+        break;
+    case Shape::Grille:
+        w = 150;
+        h = 90;
+        break;
+    case Shape::Fins:
+        w = 180;
+        h = 120;
+        break;
+    case Shape::Coil:
+        w = 180;
+        h = 40;
+        break;
+    case Shape::Thermostat:
+        w = 70;
+        h = 54;
+        break;
+    case Shape::Knob:
+        w = 42;
+        h = 42;
+        break;
+    case Shape::Switch:
+        w = 46;
+        h = 32;
+        break;
+    case Shape::Lamp:
+        w = 26;
+        h = 26;
+        break;
+    case Shape::Cable:
+        w = 160;
+        h = 40;
+        break;
+    case Shape::Bracket:
+        w = 76;
+        h = 62;
+        break;
+    case Shape::Foot:
+        w = 96;
+        h = 40;
+        break;
+    case Shape::Wheel:
+        w = 54;
+        h = 54;
+        break;
+    case Shape::Screw:
+        w = 18;
+        h = 50;
+        break;
+    case Shape::Nut:
+        w = 30;
+        h = 30;
+        break;
+    case Shape::Washer:
+        w = 32;
+        h = 32;
+        break;
+    case Shape::Fan:
+        w = 96;
+        h = 96;
+        break;
+    case Shape::Motor:
+        w = 86;
+        h = 66;
+        break;
+    case Shape::Board:
+        w = 116;
+        h = 74;
+        break;
+    case Shape::Sensor:
+        w = 64;
+        h = 22;
+        break;
+    case Shape::Valve:
+        w = 74;
+        h = 58;
+        break;
+    case Shape::Burner:
+        w = 130;
+        h = 64;
+        break;
+    case Shape::Igniter:
+        w = 64;
+        h = 24;
+        break;
+    case Shape::Hose:
+        w = 150;
+        h = 44;
+        break;
+    case Shape::Reflector:
+        w = 160;
+        h = 74;
+        break;
+    case Shape::Tube:
+        w = 180;
+        h = 24;
+        break;
+    case Shape::Tank:
+        w = 170;
+        h = 104;
+        break;
+    case Shape::Pump:
+        w = 84;
+        h = 62;
+        break;
+    case Shape::Gasket:
+        w = 84;
+        h = 54;
+        break;
+    case Shape::Plate:
+        w = 90;
+        h = 50;
+        break;
     }
 }
 
-bool isFastener(int cat) { return cat == ScrewC || cat == NutC || cat == WasherC; }
+bool isFastener(int cat) {
+    return cat == ScrewC || cat == NutC || cat == WasherC;
+}
 
 class Builder {
 public:
@@ -436,7 +875,8 @@ private:
         const auto& fams = families();
         static const int sizes[4][2] = {{700, 500}, {900, 640}, {1100, 780}, {1400, 1000}};
         static const int counts[4][2] = {{6, 10}, {8, 13}, {10, 16}, {12, 20}};
-        static const std::vector<const char*> qualifiers = {" (left)", " (right)", " (upper)", " (lower)", ", complete"};
+        static const std::vector<const char*> qualifiers = {" (left)", " (right)", " (upper)", " (lower)",
+                                                            ", complete"};
 
         cat_.devices.reserve(size_t(size_.devices));
         for (int k = 0; k < size_.devices; ++k) {
@@ -536,7 +976,8 @@ private:
                 int nw = 80, nh = 60;
                 nominalSize(p.shape, nw, nh);
                 const double maxH = std::min(rowH * 0.5, 2.0 * (half - 2 * r - 9));
-                const bool small = p.shape == Shape::Screw || p.shape == Shape::Nut || p.shape == Shape::Washer || p.shape == Shape::Lamp;
+                const bool small = p.shape == Shape::Screw || p.shape == Shape::Nut ||
+                                   p.shape == Shape::Washer || p.shape == Shape::Lamp;
                 const double scale = std::min({small ? 1.0 : 1.8, slotW * 0.75 / nw, maxH / nh});
                 const int w = std::max(6, int(nw * scale)), h = std::max(6, int(nh * scale));
                 const int cx = dr.axisLeft + int(slotW * (j + 0.5));
@@ -558,9 +999,15 @@ private:
         std::vector<std::pair<std::string, std::string>> out;
         int watts = 0;
         switch (f.rating) {
-        case Rating::Watts: watts = number; break;
-        case Rating::KiloWatts: watts = number * 1000; break;
-        case Rating::Fins: watts = (number * 220 + 25) / 50 * 50; break;
+        case Rating::Watts:
+            watts = number;
+            break;
+        case Rating::KiloWatts:
+            watts = number * 1000;
+            break;
+        case Rating::Fins:
+            watts = (number * 220 + 25) / 50 * 50;
+            break;
         }
         const bool burnsFuel = f.supply == Supply::Gas || f.supply == Supply::Oil;
         out.emplace_back(burnsFuel ? "Heat output" : "Rated power",
@@ -570,7 +1017,8 @@ private:
         switch (f.supply) {
         case Supply::Mains:
             out.emplace_back("Supply voltage", "230 V ~ 50 Hz");
-            out.emplace_back("Heating levels", fmt("%d / %d / %d W", watts * 3 / 8 / 50 * 50, watts * 5 / 8 / 50 * 50, watts));
+            out.emplace_back("Heating levels",
+                             fmt("%d / %d / %d W", watts * 3 / 8 / 50 * 50, watts * 5 / 8 / 50 * 50, watts));
             break;
         case Supply::ThreePhase:
             out.emplace_back("Supply voltage", "400 V 3N ~ 50 Hz");
@@ -594,18 +1042,49 @@ private:
         out.emplace_back("Heated area", fmt("up to %d m2", std::max(8, watts / 100)));
         int w = 0, h = 0, dpt = 0;
         switch (f.style) {
-        case DeviceStyle::Convector: w = 400 + watts / 5; h = 420 + rng_.range(0, 40); dpt = 80 + rng_.range(0, 30); break;
-        case DeviceStyle::Radiator: w = 80 * number + 60; h = 620 + rng_.range(0, 30); dpt = 150; break;
-        case DeviceStyle::FanHeater: w = 180 + watts / 60; h = 240 + watts / 80; dpt = 140 + watts / 100; break;
-        case DeviceStyle::Infrared: w = 500 + watts / 10; h = 110; dpt = 90; break;
-        case DeviceStyle::GasCabinet: w = 420; h = 720; dpt = 380; break;
-        case DeviceStyle::Patio: w = 810; h = 2200; dpt = 810; break;
-        case DeviceStyle::Diesel: w = 900 + watts / 100; h = 420 + watts / 200; dpt = 380 + watts / 300; break;
+        case DeviceStyle::Convector:
+            w = 400 + watts / 5;
+            h = 420 + rng_.range(0, 40);
+            dpt = 80 + rng_.range(0, 30);
+            break;
+        case DeviceStyle::Radiator:
+            w = 80 * number + 60;
+            h = 620 + rng_.range(0, 30);
+            dpt = 150;
+            break;
+        case DeviceStyle::FanHeater:
+            w = 180 + watts / 60;
+            h = 240 + watts / 80;
+            dpt = 140 + watts / 100;
+            break;
+        case DeviceStyle::Infrared:
+            w = 500 + watts / 10;
+            h = 110;
+            dpt = 90;
+            break;
+        case DeviceStyle::GasCabinet:
+            w = 420;
+            h = 720;
+            dpt = 380;
+            break;
+        case DeviceStyle::Patio:
+            w = 810;
+            h = 2200;
+            dpt = 810;
+            break;
+        case DeviceStyle::Diesel:
+            w = 900 + watts / 100;
+            h = 420 + watts / 200;
+            dpt = 380 + watts / 300;
+            break;
         }
         out.emplace_back("Dimensions (W x H x D)", fmt("%d x %d x %d mm", w, h, dpt));
         out.emplace_back("Weight", tenths(w * h / 40000 + rng_.range(15, 60)) + " kg");
-        out.emplace_back("Protection class", rng_.pick(std::vector<std::string>{"IP20", "IP21", "IP24", "IPX4"}));
-        out.emplace_back("Colour", rng_.pick(std::vector<std::string>{"White (RAL 9016)", "Anthracite", "Silver / black", "Stainless steel", "Red / black"}));
+        out.emplace_back("Protection class",
+                         rng_.pick(std::vector<std::string>{"IP20", "IP21", "IP24", "IPX4"}));
+        out.emplace_back(
+            "Colour", rng_.pick(std::vector<std::string>{"White (RAL 9016)", "Anthracite", "Silver / black",
+                                                         "Stainless steel", "Red / black"}));
         out.emplace_back("Warranty", "24 months");
         return out;
     }

@@ -30,9 +30,35 @@ private:
 
 // Outline kinds that drawings and part photos know how to draw.
 enum class Shape {
-    Panel, Grille, Fins, Coil, Thermostat, Knob, Switch, Lamp, Cable, Bracket, Foot, Wheel, Screw,
-    Nut, Washer, Fan, Motor, Board, Sensor, Valve, Burner, Igniter, Hose, Reflector, Tube, Tank,
-    Pump, Gasket, Plate,
+    Panel,
+    Grille,
+    Fins,
+    Coil,
+    Thermostat,
+    Knob,
+    Switch,
+    Lamp,
+    Cable,
+    Bracket,
+    Foot,
+    Wheel,
+    Screw,
+    Nut,
+    Washer,
+    Fan,
+    Motor,
+    Board,
+    Sensor,
+    Valve,
+    Burner,
+    Igniter,
+    Hose,
+    Reflector,
+    Tube,
+    Tank,
+    Pump,
+    Gasket,
+    Plate,
 };
 
 // Look of a device photo.
@@ -72,11 +98,14 @@ struct Rect {
 struct Mark {
     int position = 0; // index into Device::positions
     Shape shape = Shape::Panel;
-    Rect box;         // where the outline is drawn
-    int axisY = 0;    // the dashed axis the outline sits on
+    Rect box;      // where the outline is drawn
+    int axisY = 0; // the dashed axis the outline sits on
     int balloonX = 0, balloonY = 0, balloonR = 0;
     // The clickable rectangle around the balloon.
-    Rect balloonRect() const { return {balloonX - balloonR - 2, balloonY - balloonR - 2, balloonX + balloonR + 2, balloonY + balloonR + 2}; }
+    Rect balloonRect() const {
+        return {balloonX - balloonR - 2, balloonY - balloonR - 2, balloonX + balloonR + 2,
+                balloonY + balloonR + 2};
+    }
 };
 
 struct Drawing {
@@ -111,7 +140,7 @@ struct Catalogue {
     std::vector<Producer> producers;
     std::vector<Group> groups;
     std::vector<Device> devices;
-    std::vector<Part> parts; // parts[i].id == i + 1
+    std::vector<Part> parts;     // parts[i].id == i + 1
     int partWithoutProducer = 0; // id of the one part whose producer row is missing
 
     const Part& part(int id) const { return parts[size_t(id - 1)]; }

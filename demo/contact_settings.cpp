@@ -33,7 +33,8 @@ const char* const kSparePartsEmail = "spareparts@vortel-heating.example";
 
 const Office kOffices[] = {
     {"Office1", {"VORTEL Heating Ltd.", "Head office", "14 Kettle Lane", "Northbridge NB4 2QT"}},
-    {"Office2", {"VORTEL Service", "Parts warehouse", "7 Foundry Park", "Eastmoor EM9 5LD", "tel. +00 123 456 789"}},
+    {"Office2",
+     {"VORTEL Service", "Parts warehouse", "7 Foundry Park", "Eastmoor EM9 5LD", "tel. +00 123 456 789"}},
     {"Office3", {"VORTEL Heizung GmbH", "Sales office", "Ofenstrasse 22", "99999 Musterbach"}},
 };
 
@@ -46,12 +47,18 @@ const std::array<std::uint8_t, 7>& glyph(char c) {
     static const std::array<std::uint8_t, 7> E{0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
     static const std::array<std::uint8_t, 7> L{0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F};
     switch (c) {
-    case 'V': return V;
-    case 'O': return O;
-    case 'R': return R;
-    case 'T': return T;
-    case 'E': return E;
-    default: return L;
+    case 'V':
+        return V;
+    case 'O':
+        return O;
+    case 'R':
+        return R;
+    case 'T':
+        return T;
+    case 'E':
+        return E;
+    default:
+        return L;
     }
 }
 

@@ -77,10 +77,11 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         const demo::Summary s = demo::generate(opt);
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("demo-gen: %s: %d groups, %d devices, %d drawings, %d positions, %d rectangles, %d parts, "
-                    "%d producers, %d pictures (%.2f s)\n",
-                    opt.outDir.c_str(), s.groups, s.devices, s.drawings, s.positions, s.rectangles, s.parts,
-                    s.producers, s.pictures, secs);
+        std::printf(
+            "demo-gen: %s: %d groups, %d devices, %d drawings, %d positions, %d rectangles, %d parts, "
+            "%d producers, %d pictures (%.2f s)\n",
+            opt.outDir.c_str(), s.groups, s.devices, s.drawings, s.positions, s.rectangles, s.parts,
+            s.producers, s.pictures, secs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demo-gen: %s\n", e.what());
         return 1;

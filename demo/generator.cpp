@@ -19,7 +19,9 @@ namespace demo {
 
 namespace {
 
-QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString qpath(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
 
 void saveImage(const QImage& img, const fs::path& file, const char* format) {
     if (!img.save(qpath(file), format, format[0] == 'J' ? 85 : -1))
@@ -56,8 +58,12 @@ private:
     int count_ = 0;
 };
 
-SqlValue textOrNull(const std::string& s) { return s.empty() ? SqlValue::null() : SqlValue::text(s); }
-SqlValue num(std::int64_t v) { return SqlValue::integer(v); }
+SqlValue textOrNull(const std::string& s) {
+    return s.empty() ? SqlValue::null() : SqlValue::text(s);
+}
+SqlValue num(std::int64_t v) {
+    return SqlValue::integer(v);
+}
 
 } // namespace
 
@@ -108,20 +114,24 @@ void writeDatabase(const Catalogue& cat, const std::string& file) {
         for (int sub : cat.subtree(g.id))
             grupyO.add({num(g.id), num(sub)});
 
-    Inserter czesci(db, "czesci", {"id_czesci", "code", "scode", "description", "price", "id_producenci",
-                                   "tech_data", "remarks", "notes", "photo"});
+    Inserter czesci(db, "czesci",
+                    {"id_czesci", "code", "scode", "description", "price", "id_producenci", "tech_data",
+                     "remarks", "notes", "photo"});
     for (const Part& p : cat.parts)
         czesci.add({num(p.id), SqlValue::text(p.code), textOrNull(p.scode), SqlValue::text(p.description),
-                    p.priceCents ? SqlValue::real(*p.priceCents / 100.0) : SqlValue::null(), num(p.producerId),
-                    textOrNull(p.techData), textOrNull(p.remarks), SqlValue::null(), textOrNull(p.photo)});
+                    p.priceCents ? SqlValue::real(*p.priceCents / 100.0) : SqlValue::null(),
+                    num(p.producerId), textOrNull(p.techData), textOrNull(p.remarks), SqlValue::null(),
+                    textOrNull(p.photo)});
 
     Inserter urzadzenia(db, "urzadzenia", {"id_urzadzenia", "id_grupy", "description", "photo"});
     Inserter opist(db, "opist", {"id_urzadzenia", "tytul", "opis"});
     Inserter czesciUrz(db, "czesci_urzadzenia", {"id_czesci", "id_urzadzenia"});
     Inserter schematy(db, "schematy", {"id_schematy", "file"});
-    Inserter map(db, "schematy_map", {"id_schematy", "id_czesci", "position", "cposition", "nr_rys", "x1", "y1",
-                                      "x2", "y2", "description"});
-    Inserter poz(db, "schematy_poz", {"id_schematy", "id_czesci", "position", "nr_rys", "x1", "y1", "x2", "y2"});
+    Inserter map(db, "schematy_map",
+                 {"id_schematy", "id_czesci", "position", "cposition", "nr_rys", "x1", "y1", "x2", "y2",
+                  "description"});
+    Inserter poz(db, "schematy_poz",
+                 {"id_schematy", "id_czesci", "position", "nr_rys", "x1", "y1", "x2", "y2"});
     std::vector<char> seen(cat.parts.size() + 1, 0);
     for (const Device& d : cat.devices) {
         urzadzenia.add({num(d.id), num(d.groupId), SqlValue::text(d.description), textOrNull(d.photo)});
@@ -146,7 +156,8 @@ void writeDatabase(const Catalogue& cat, const std::string& file) {
             const Position& pos = d.positions[i];
             const Rect r = first[i]->balloonRect();
             map.add({num(d.id), num(pos.partId), SqlValue::text(std::to_string(pos.number)), num(pos.number),
-                     num(pos.drawing), num(r.x1), num(r.y1), num(r.x2), num(r.y2), SqlValue::text(pos.description)});
+                     num(pos.drawing), num(r.x1), num(r.y1), num(r.x2), num(r.y2),
+                     SqlValue::text(pos.description)});
         }
         for (size_t n = 0; n < d.drawings.size(); ++n) {
             const Drawing& dr = d.drawings[n];

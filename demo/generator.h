@@ -24,9 +24,9 @@ struct Summary {
     int parts = 0;
     int producers = 0;
     int drawings = 0;
-    int positions = 0;  // schematy_map rows
-    int rectangles = 0; // schematy_poz rows
-    int pictures = 0;   // image files written
+    int positions = 0;           // schematy_map rows
+    int rectangles = 0;          // schematy_poz rows
+    int pictures = 0;            // image files written
     int partWithoutProducer = 0; // id_czesci of the part whose producer row is missing
 };
 

@@ -20,7 +20,9 @@ QFont font(int pixels, bool bold = false) {
     return f;
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Fill colours of an outline: plain white on drawings, material colours on photos.
 struct Palette {
@@ -28,20 +30,38 @@ struct Palette {
     QColor body, metal, dark, accent;
 };
 
-Palette drawingPalette() { return {false, Qt::white, QColor(235, 235, 235), QColor(200, 200, 200), QColor(225, 225, 225)}; }
+Palette drawingPalette() {
+    return {false, Qt::white, QColor(235, 235, 235), QColor(200, 200, 200), QColor(225, 225, 225)};
+}
 
 QColor materialOf(Shape s) {
     switch (s) {
-    case Shape::Coil: return QColor(184, 115, 51);
-    case Shape::Board: return QColor(40, 120, 60);
-    case Shape::Knob: case Shape::Switch: case Shape::Foot: case Shape::Wheel: case Shape::Cable: case Shape::Hose:
+    case Shape::Coil:
+        return QColor(184, 115, 51);
+    case Shape::Board:
+        return QColor(40, 120, 60);
+    case Shape::Knob:
+    case Shape::Switch:
+    case Shape::Foot:
+    case Shape::Wheel:
+    case Shape::Cable:
+    case Shape::Hose:
         return QColor(45, 45, 50);
-    case Shape::Panel: case Shape::Grille: case Shape::Fins: case Shape::Plate: return QColor(236, 236, 232);
-    case Shape::Lamp: return QColor(210, 40, 30);
-    case Shape::Gasket: return QColor(200, 70, 50);
-    case Shape::Tube: return QColor(250, 200, 120);
-    case Shape::Tank: return QColor(200, 40, 35);
-    default: return QColor(170, 172, 178);
+    case Shape::Panel:
+    case Shape::Grille:
+    case Shape::Fins:
+    case Shape::Plate:
+        return QColor(236, 236, 232);
+    case Shape::Lamp:
+        return QColor(210, 40, 30);
+    case Shape::Gasket:
+        return QColor(200, 70, 50);
+    case Shape::Tube:
+        return QColor(250, 200, 120);
+    case Shape::Tank:
+        return QColor(200, 40, 35);
+    default:
+        return QColor(170, 172, 178);
     }
 }
 
@@ -50,7 +70,9 @@ Palette photoPalette(Shape s) {
     return {true, m, QColor(180, 182, 188), m.darker(160), QColor(230, 160, 40)};
 }
 
-void drawScrewHole(QPainter& p, QPointF c, double r) { p.drawEllipse(c, r, r); }
+void drawScrewHole(QPainter& p, QPointF c, double r) {
+    p.drawEllipse(c, r, r);
+}
 
 // One part outline inside `r`.
 void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
@@ -112,7 +134,8 @@ void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
         p.drawRect(QRectF(r.left() + w * 0.62, c.y() - h * 0.08, w * 0.14, h * 0.16));
         p.drawEllipse(QRectF(r.left() + w * 0.74, c.y() - h * 0.22, w * 0.26, h * 0.44));
         p.drawLine(QPointF(r.left() + w * 0.1, r.top() + h * 0.85), QPointF(r.left() + w * 0.1, r.bottom()));
-        p.drawLine(QPointF(r.left() + w * 0.25, r.top() + h * 0.85), QPointF(r.left() + w * 0.25, r.bottom()));
+        p.drawLine(QPointF(r.left() + w * 0.25, r.top() + h * 0.85),
+                   QPointF(r.left() + w * 0.25, r.bottom()));
         break;
     }
     case Shape::Knob: {
@@ -126,15 +149,19 @@ void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
         p.drawRect(r);
         p.setBrush(pal.accent);
         QPolygonF rocker;
-        rocker << QPointF(r.left() + w * 0.15, r.top() + h * 0.25) << QPointF(r.right() - w * 0.15, r.top() + h * 0.1)
-               << QPointF(r.right() - w * 0.15, r.bottom() - h * 0.25) << QPointF(r.left() + w * 0.15, r.bottom() - h * 0.1);
+        rocker << QPointF(r.left() + w * 0.15, r.top() + h * 0.25)
+               << QPointF(r.right() - w * 0.15, r.top() + h * 0.1)
+               << QPointF(r.right() - w * 0.15, r.bottom() - h * 0.25)
+               << QPointF(r.left() + w * 0.15, r.bottom() - h * 0.1);
         p.drawPolygon(rocker);
         break;
     }
     case Shape::Lamp: {
         p.drawEllipse(r);
-        p.drawLine(QPointF(r.left() + w * 0.25, r.top() + h * 0.25), QPointF(r.right() - w * 0.25, r.bottom() - h * 0.25));
-        p.drawLine(QPointF(r.right() - w * 0.25, r.top() + h * 0.25), QPointF(r.left() + w * 0.25, r.bottom() - h * 0.25));
+        p.drawLine(QPointF(r.left() + w * 0.25, r.top() + h * 0.25),
+                   QPointF(r.right() - w * 0.25, r.bottom() - h * 0.25));
+        p.drawLine(QPointF(r.right() - w * 0.25, r.top() + h * 0.25),
+                   QPointF(r.left() + w * 0.25, r.bottom() - h * 0.25));
         break;
     }
     case Shape::Cable:
@@ -143,11 +170,14 @@ void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
         QRectF plug(r.left(), c.y() - h * 0.3, w * 0.16, h * 0.6);
         p.drawRoundedRect(plug, 3, 3);
         if (!hose) {
-            p.drawLine(QPointF(plug.left(), c.y() - h * 0.12), QPointF(plug.left() + w * 0.03, c.y() - h * 0.12));
-            p.drawLine(QPointF(plug.left(), c.y() + h * 0.12), QPointF(plug.left() + w * 0.03, c.y() + h * 0.12));
+            p.drawLine(QPointF(plug.left(), c.y() - h * 0.12),
+                       QPointF(plug.left() + w * 0.03, c.y() - h * 0.12));
+            p.drawLine(QPointF(plug.left(), c.y() + h * 0.12),
+                       QPointF(plug.left() + w * 0.03, c.y() + h * 0.12));
         }
         QPainterPath path(QPointF(plug.right(), c.y()));
-        path.cubicTo(QPointF(r.left() + w * 0.4, r.top()), QPointF(r.left() + w * 0.6, r.bottom()), QPointF(r.right() - w * 0.1, c.y()));
+        path.cubicTo(QPointF(r.left() + w * 0.4, r.top()), QPointF(r.left() + w * 0.6, r.bottom()),
+                     QPointF(r.right() - w * 0.1, c.y()));
         QPen old = p.pen();
         QPen thick = old;
         thick.setWidthF(std::max(2.0, h * (hose ? 0.22 : 0.12)));
@@ -162,8 +192,9 @@ void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
     }
     case Shape::Bracket: {
         QPolygonF l;
-        l << r.topLeft() << QPointF(r.left() + w * 0.25, r.top()) << QPointF(r.left() + w * 0.25, r.bottom() - h * 0.25)
-          << QPointF(r.right(), r.bottom() - h * 0.25) << r.bottomRight() << r.bottomLeft();
+        l << r.topLeft() << QPointF(r.left() + w * 0.25, r.top())
+          << QPointF(r.left() + w * 0.25, r.bottom() - h * 0.25) << QPointF(r.right(), r.bottom() - h * 0.25)
+          << r.bottomRight() << r.bottomLeft();
         p.drawPolygon(l);
         p.setBrush(Qt::white);
         drawScrewHole(p, {r.left() + w * 0.125, r.top() + h * 0.25}, std::max(1.5, w * 0.05));
@@ -238,7 +269,8 @@ void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
         QRectF body(r.left(), r.top() + h * 0.1, w * 0.7, h * 0.8);
         p.drawRoundedRect(body, w * 0.08, h * 0.08);
         for (int i = 1; i < 5; ++i)
-            p.drawLine(QPointF(body.left() + body.width() * i / 5, body.top()), QPointF(body.left() + body.width() * i / 5, body.bottom()));
+            p.drawLine(QPointF(body.left() + body.width() * i / 5, body.top()),
+                       QPointF(body.left() + body.width() * i / 5, body.bottom()));
         p.setBrush(pal.metal);
         if (shape == Shape::Pump)
             p.drawEllipse(QRectF(r.left() + w * 0.62, r.top() + h * 0.2, w * 0.38, h * 0.6));
@@ -259,7 +291,8 @@ void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
     case Shape::Sensor:
     case Shape::Igniter: {
         const bool rod = shape == Shape::Igniter;
-        p.drawRoundedRect(QRectF(r.left(), r.top() + h * 0.15, w * (rod ? 0.3 : 0.45), h * 0.7), h * 0.3, h * 0.3);
+        p.drawRoundedRect(QRectF(r.left(), r.top() + h * 0.15, w * (rod ? 0.3 : 0.45), h * 0.7), h * 0.3,
+                          h * 0.3);
         p.drawLine(QPointF(r.left() + w * (rod ? 0.3 : 0.45), c.y()), QPointF(r.right(), c.y()));
         if (!rod)
             p.drawLine(QPointF(r.left() + w * 0.45, c.y() + h * 0.2), QPointF(r.right(), c.y() + h * 0.35));
@@ -279,11 +312,13 @@ void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
     }
     case Shape::Burner: {
         QPolygonF t;
-        t << QPointF(r.left() + w * 0.1, r.top()) << QPointF(r.right() - w * 0.1, r.top()) << r.bottomRight() << r.bottomLeft();
+        t << QPointF(r.left() + w * 0.1, r.top()) << QPointF(r.right() - w * 0.1, r.top()) << r.bottomRight()
+          << r.bottomLeft();
         p.drawPolygon(t);
         p.setBrush(pal.photo ? QColor(60, 60, 60) : Qt::white);
         for (int i = 0; i < 8; ++i)
-            p.drawEllipse(QPointF(r.left() + w * (0.18 + 0.092 * i), r.top() + h * 0.35), std::max(1.5, w * 0.02), std::max(1.5, w * 0.02));
+            p.drawEllipse(QPointF(r.left() + w * (0.18 + 0.092 * i), r.top() + h * 0.35),
+                          std::max(1.5, w * 0.02), std::max(1.5, w * 0.02));
         break;
     }
     case Shape::Reflector: {
@@ -298,7 +333,8 @@ void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
     }
     case Shape::Tube: {
         p.setBrush(pal.body);
-        p.drawRoundedRect(QRectF(r.left() + w * 0.06, r.top() + h * 0.2, w * 0.88, h * 0.6), h * 0.3, h * 0.3);
+        p.drawRoundedRect(QRectF(r.left() + w * 0.06, r.top() + h * 0.2, w * 0.88, h * 0.6), h * 0.3,
+                          h * 0.3);
         p.setBrush(pal.metal);
         p.drawRect(QRectF(r.left(), r.top(), w * 0.07, h));
         p.drawRect(QRectF(r.right() - w * 0.07, r.top(), w * 0.07, h));
@@ -315,7 +351,8 @@ void drawShape(QPainter& p, Shape shape, const QRectF& r, const Palette& pal) {
     case Shape::Plate: {
         p.drawRect(r);
         for (int i = 1; i < 5; ++i)
-            p.drawLine(QPointF(r.left() + w * 0.1, r.top() + h * i / 5.0), QPointF(r.right() - w * (0.1 + 0.1 * (i % 2)), r.top() + h * i / 5.0));
+            p.drawLine(QPointF(r.left() + w * 0.1, r.top() + h * i / 5.0),
+                       QPointF(r.right() - w * (0.1 + 0.1 * (i % 2)), r.top() + h * i / 5.0));
         break;
     }
     }
@@ -366,7 +403,8 @@ QImage renderDrawing(const Device& device, int drawingIndex) {
         const QRectF box(m.box.x1, m.box.y1, m.box.x2 - m.box.x1 + 1, m.box.y2 - m.box.y1 + 1);
         const bool above = m.balloonY < m.axisY;
         const QPointF from(m.balloonX, above ? m.balloonY + m.balloonR : m.balloonY - m.balloonR);
-        const QPointF to(box.center().x(), above ? box.top() + std::min(4.0, box.height() / 4) : box.bottom() - std::min(4.0, box.height() / 4));
+        const QPointF to(box.center().x(), above ? box.top() + std::min(4.0, box.height() / 4)
+                                                 : box.bottom() - std::min(4.0, box.height() / 4));
         p.setPen(outlinePen(1));
         p.drawLine(from, to);
         p.setBrush(Qt::black);
@@ -374,7 +412,8 @@ QImage renderDrawing(const Device& device, int drawingIndex) {
         p.setBrush(Qt::white);
         p.setPen(outlinePen(1.5));
         p.drawEllipse(QPointF(m.balloonX, m.balloonY), m.balloonR, m.balloonR);
-        const QRectF textBox(m.balloonX - m.balloonR, m.balloonY - m.balloonR, 2 * m.balloonR, 2 * m.balloonR);
+        const QRectF textBox(m.balloonX - m.balloonR, m.balloonY - m.balloonR, 2 * m.balloonR,
+                             2 * m.balloonR);
         p.drawText(textBox, Qt::AlignCenter, QString::number(device.positions[size_t(m.position)].number));
     }
 
@@ -388,8 +427,9 @@ QImage renderDrawing(const Device& device, int drawingIndex) {
     p.setFont(font(14, true));
     p.drawText(tb.adjusted(8, 0, -8, -38), Qt::AlignVCenter | Qt::AlignLeft, qs(device.description));
     p.setFont(font(12));
-    p.drawText(QRectF(tb.left() + 8, tb.top() + 26, 190, 38), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Exploded view, sheet %1 of %2").arg(drawingIndex + 1).arg(device.drawings.size()));
+    p.drawText(
+        QRectF(tb.left() + 8, tb.top() + 26, 190, 38), Qt::AlignVCenter | Qt::AlignLeft,
+        QStringLiteral("Exploded view, sheet %1 of %2").arg(drawingIndex + 1).arg(device.drawings.size()));
     p.drawText(QRectF(tb.left() + 208, tb.top() + 26, 140, 38), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("%1   Scale 1:5").arg(qs(device.model)));
     p.end();
@@ -451,7 +491,8 @@ QImage renderDevicePhoto(const Device& d) {
         p.drawEllipse(QPointF(240, 145), 78, 78);
         p.setPen(QPen(QColor(150, 150, 150), 2));
         for (int i = -70; i <= 70; i += 12)
-            p.drawLine(QPointF(240 + i, 145 - std::sqrt(78.0 * 78 - i * i)), QPointF(240 + i, 145 + std::sqrt(78.0 * 78 - i * i)));
+            p.drawLine(QPointF(240 + i, 145 - std::sqrt(78.0 * 78 - i * i)),
+                       QPointF(240 + i, 145 + std::sqrt(78.0 * 78 - i * i)));
         p.setPen(outlinePen(1.5));
         p.setBrush(QColor(30, 30, 30));
         p.drawEllipse(QPointF(190, 240), 9, 9);
@@ -531,10 +572,28 @@ QImage renderPartPhoto(const Part& part) {
     // The outline keeps the proportions it has on the drawings, as large as the photo allows.
     int nw = 100, nh = 60;
     switch (part.shape) {
-    case Shape::Screw: nw = 18; nh = 50; break;
-    case Shape::Knob: case Shape::Lamp: case Shape::Nut: case Shape::Washer: case Shape::Fan: case Shape::Wheel: nw = 60; nh = 60; break;
-    case Shape::Coil: case Shape::Tube: case Shape::Cable: case Shape::Hose: nw = 180; nh = 40; break;
-    default: break;
+    case Shape::Screw:
+        nw = 18;
+        nh = 50;
+        break;
+    case Shape::Knob:
+    case Shape::Lamp:
+    case Shape::Nut:
+    case Shape::Washer:
+    case Shape::Fan:
+    case Shape::Wheel:
+        nw = 60;
+        nh = 60;
+        break;
+    case Shape::Coil:
+    case Shape::Tube:
+    case Shape::Cable:
+    case Shape::Hose:
+        nw = 180;
+        nh = 40;
+        break;
+    default:
+        break;
     }
     const double scale = std::min(180.0 / nw, 120.0 / nh);
     const QRectF box(120 - nw * scale / 2, 82 - nh * scale / 2, nw * scale, nh * scale);
@@ -554,9 +613,11 @@ QImage renderStartPicture() {
     p.fillRect(img.rect(), g);
     p.setPen(Qt::white);
     p.setFont(font(26, true));
-    p.drawText(QRectF(18, 0, 600, 60), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Spare parts catalogue 2008/2009"));
+    p.drawText(QRectF(18, 0, 600, 60), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Spare parts catalogue 2008/2009"));
     p.setFont(font(14));
-    p.drawText(QRectF(560, 0, 366, 60), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Heaters - original spare parts"));
+    p.drawText(QRectF(560, 0, 366, 60), Qt::AlignVCenter | Qt::AlignRight,
+               QStringLiteral("Heaters - original spare parts"));
     p.end();
     return img;
 }

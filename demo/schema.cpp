@@ -79,7 +79,7 @@ CREATE INDEX zamowienie_e_zam ON zamowienie_e(id_zamowienie);
 
 const std::vector<std::string>& catalogueTables() {
     static const std::vector<std::string> tables = {
-        "producenci", "czesci", "grupy", "grupy_o", "urzadzenia", "opist",
+        "producenci",        "czesci",   "grupy",        "grupy_o",      "urzadzenia", "opist",
         "czesci_urzadzenia", "schematy", "schematy_map", "schematy_poz",
     };
     return tables;

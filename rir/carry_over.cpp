@@ -84,7 +84,7 @@ std::string checkOptions(const std::vector<std::string>& args) {
         const std::string& s = args[i];
         const size_t position = i + 1;
         if (s.empty() || s[0] != '-')
-            continue; // not an option: ignored
+            continue;      // not an option: ignored
         if (s.size() == 1) // a lone "-"
             return invalidOption(position, s);
         if (s[1] == '-') {
@@ -138,7 +138,9 @@ std::string exceptionReport(const std::string& address, const std::string& messa
     return report;
 }
 
-void configureSqliteForOneThread() { sqlite3_config(SQLITE_CONFIG_MULTITHREAD); }
+void configureSqliteForOneThread() {
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+}
 
 void startDetached(const std::string& program) {
 #ifdef _WIN32
@@ -148,8 +150,8 @@ void startDetached(const std::string& program) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     long long rc = 0;
-    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &info)) {
+    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info)) {
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
     } else {
@@ -190,7 +192,8 @@ int SourceRows::FieldIndex(const std::string& name) const {
         if (a.size() != b.size())
             return false;
         for (size_t i = 0; i < a.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            if (std::toupper(static_cast<unsigned char>(a[i])) !=
+                std::toupper(static_cast<unsigned char>(b[i])))
                 return false;
         return true;
     };
@@ -277,7 +280,8 @@ void SourceRows::BindValue(Statement& target, int param, int col) const {
         rc = sqlite3_bind_double(t, param, sqlite3_column_double(h, col));
     }
     if (rc != SQLITE_OK)
-        throw DbError(owner_ + ": cannot bind parameter " + std::to_string(param) + ": " + sqlite3_errstr(rc));
+        throw DbError(owner_ + ": cannot bind parameter " + std::to_string(param) + ": " +
+                      sqlite3_errstr(rc));
 }
 
 // ---- destination tables ----
@@ -289,7 +293,9 @@ CarryTable::CarryTable(Database& db, std::string table, std::string owner)
         rowIds_.insert(st.columnInt(0));
 }
 
-bool CarryTable::FIELDEXIST(std::optional<std::int64_t> rowId) const { return rowId && rowIds_.count(*rowId) > 0; }
+bool CarryTable::FIELDEXIST(std::optional<std::int64_t> rowId) const {
+    return rowId && rowIds_.count(*rowId) > 0;
+}
 
 Statement& CarryTable::insertFor(const SourceRows& source) {
     if (last_ && lastUsed_ == used_)
@@ -309,7 +315,8 @@ Statement& CarryTable::insertFor(const SourceRows& source) {
             values += '?';
         }
         const std::string into = "insert into " + quoteIdentifier(table_);
-        const std::string sql = names.empty() ? into + " default values" : into + " (" + names + ") values (" + values + ")";
+        const std::string sql =
+            names.empty() ? into + " default values" : into + " (" + names + ") values (" + values + ")";
         it = inserts_.emplace(used_, std::make_unique<Statement>(db_, sql, owner_)).first;
     }
     lastUsed_ = used_;
@@ -342,7 +349,9 @@ std::string CarryTable::INSERTPW(const SourceRows& source) {
     return {};
 }
 
-BatchedTransaction::BatchedTransaction(Database& db) : db_(db) { tx_.emplace(db_); }
+BatchedTransaction::BatchedTransaction(Database& db) : db_(db) {
+    tx_.emplace(db_);
+}
 
 void BatchedTransaction::rowDone() {
     if (++rows_ < CommitBatchRows)
@@ -360,8 +369,10 @@ void BatchedTransaction::finish() {
 
 // ---- the application ----
 
-TForm1::TForm1(std::ostream& console, std::string exeName, std::vector<std::string> params, StartProcess startProcess)
-    : out_(console), exeName_(std::move(exeName)), params_(std::move(params)), startProcess_(std::move(startProcess)) {}
+TForm1::TForm1(std::ostream& console, std::string exeName, std::vector<std::string> params,
+               StartProcess startProcess)
+    : out_(console), exeName_(std::move(exeName)), params_(std::move(params)),
+      startProcess_(std::move(startProcess)) {}
 
 void TForm1::Run() {
     while (!terminated_) {
@@ -397,7 +408,9 @@ void TForm1::DORUN() {
     Terminate();
 }
 
-void TForm1::WRITEHELP() { out_ << "Usage: " << exeName_ << " -h\n"; }
+void TForm1::WRITEHELP() {
+    out_ << "Usage: " << exeName_ << " -h\n";
+}
 
 void TForm1::STARTAKT() {
     out_ << "     Checking changes       .....\n";
@@ -407,8 +420,10 @@ void TForm1::STARTAKT() {
     out_ << "     Actualization Start\n";
     DATASETOLD = std::make_unique<Database>(PreviousDatabase);
 
-    carryRows("zamowienie", "select oid as oid,* from zamowienie", "     Order headers rewrite\n", "data", false);
-    carryRows("zamowienie_e", "select oid as oid,* from zamowienie_e", "     Order details rewrite\n", "nazwa", true);
+    carryRows("zamowienie", "select oid as oid,* from zamowienie", "     Order headers rewrite\n", "data",
+              false);
+    carryRows("zamowienie_e", "select oid as oid,* from zamowienie_e", "     Order details rewrite\n",
+              "nazwa", true);
     carryPrices();
     DATASETOLD.reset();
     DATASETNEW.reset();
@@ -416,8 +431,8 @@ void TForm1::STARTAKT() {
 
 // Copies the rows of one order table whose row id "baza11.db" lacks, with their row ids. The
 // lines' heading comes before the destination table is opened, the headers' after it.
-void TForm1::carryRows(const std::string& table, const char* query, const char* heading, const char* textColumn,
-                       bool headingFirst) {
+void TForm1::carryRows(const std::string& table, const char* query, const char* heading,
+                       const char* textColumn, bool headingFirst) {
     SourceRows source(*DATASETOLD, query, "DATASETOLD");
     if (headingFirst)
         out_ << heading;
@@ -448,7 +463,8 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
                 // batch under way with it.
                 if (sqlite3_get_autocommit(DATASETNEW->handle()))
                     throw DbError(failure);
-                out_ << "     Row " << source.AsString(oidCol) << " of " << table << " not copied: " << failure << '\n';
+                out_ << "     Row " << source.AsString(oidCol) << " of " << table
+                     << " not copied: " << failure << '\n';
             }
         }
         batch.rowDone();

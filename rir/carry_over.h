@@ -134,7 +134,8 @@ public:
 
     // `exeName`: the program's full path as started; `params`: the arguments after it;
     // `startProcess`: starts the catalogue (startDetached in the real program).
-    TForm1(std::ostream& console, std::string exeName, std::vector<std::string> params, StartProcess startProcess);
+    TForm1(std::ostream& console, std::string exeName, std::vector<std::string> params,
+           StartProcess startProcess);
 
     // The run loop: DORUN until terminated; an exception that escapes DORUN is written as the
     // exception report and ends the run.

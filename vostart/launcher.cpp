@@ -31,8 +31,8 @@ std::FILE* openFile(const std::string& fileName, bool forWriting) {
 }
 
 [[noreturn]] void throwFileError(const char* what, const std::string& fileName, int err) {
-    throw LauncherError(std::string("Cannot ") + what + " \"" + fileName + "\": " +
-                        std::generic_category().message(err));
+    throw LauncherError(std::string("Cannot ") + what + " \"" + fileName +
+                        "\": " + std::generic_category().message(err));
 }
 
 // Replaces `target` by a copy of `source`. The copy is written beside the target under a
@@ -120,8 +120,8 @@ void startProgram(const std::string& commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (CreateProcessW(program.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       nullptr, &startup, &info)) {
+    if (CreateProcessW(program.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info)) {
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
     } else {
@@ -140,8 +140,7 @@ void startProgram(const std::string& commandLine) {
     }
 }
 
-int runLauncher(const std::string& programFolder, const ErrorBox& showError,
-                const ProgramStarter& start) {
+int runLauncher(const std::string& programFolder, const ErrorBox& showError, const ProgramStarter& start) {
     try {
         const std::string staged = readVersionText(programFolder + StagedVersionFile);
         std::string installed = readVersionText(programFolder + InstalledVersionFile);

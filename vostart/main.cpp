@@ -10,9 +10,8 @@
 int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(vostart::AppTitle));
     QApplication app(argc, argv);
-    return vostart::runLauncher(progfolder::executableFolder(),
-                                [](const std::string& title, const std::string& text) {
-                                    QMessageBox::critical(nullptr, QString::fromStdString(title),
-                                                          QString::fromStdString(text));
-                                });
+    return vostart::runLauncher(
+        progfolder::executableFolder(), [](const std::string& title, const std::string& text) {
+            QMessageBox::critical(nullptr, QString::fromStdString(title), QString::fromStdString(text));
+        });
 }

@@ -23,7 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // A "VmRSS" or "VmHWM" line of /proc/self/status, in kB.
 long procStatusKb(const char* key) {
@@ -86,8 +88,8 @@ int main(int argc, char** argv) {
         fs::remove_all(dir);
         return 1;
     }
-    std::printf("catalogue: %d parts, %d devices generated in %.2f s (%.1f MB database)\n", parts, devices, since(t),
-                fs::file_size(db) / 1048576.0);
+    std::printf("catalogue: %d parts, %d devices generated in %.2f s (%.1f MB database)\n", parts, devices,
+                since(t), fs::file_size(db) / 1048576.0);
 
     int rc = 0;
     try {
@@ -124,8 +126,8 @@ int main(int argc, char** argv) {
                 chars += ds.FieldByName(n).AsString().size();
         const double byName = since(t);
         const double calls = double(rowCount) * 4;
-        std::printf("FieldByName + AsString, 4 fields x %d rows: %.3f s = %.0f ns a call (%zu chars)\n", rowCount,
-                    byName, byName * 1e9 / calls, chars);
+        std::printf("FieldByName + AsString, 4 fields x %d rows: %.3f s = %.0f ns a call (%zu chars)\n",
+                    rowCount, byName, byName * 1e9 / calls, chars);
 
         // The same with the fields looked up once.
         const Field* fields[4];
@@ -137,8 +139,8 @@ int main(int argc, char** argv) {
             for (const Field* f : fields)
                 chars += f->AsString().size();
         const double byRef = since(t);
-        std::printf("AsString on fields found once, 4 fields x %d rows: %.3f s = %.0f ns a call\n", rowCount, byRef,
-                    byRef * 1e9 / calls);
+        std::printf("AsString on fields found once, 4 fields x %d rows: %.3f s = %.0f ns a call\n", rowCount,
+                    byRef, byRef * 1e9 / calls);
 
         t = Clock::now();
         int walked = 0;

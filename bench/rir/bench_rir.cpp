@@ -43,10 +43,12 @@ void generate(const fs::path& dir) {
     std::uniform_int_distribution<int> qty(1, 9);
 
     Transaction to(old), tc(cur);
-    Statement part(old, "INSERT INTO czesci(id_czesci, code, scode, description, price, id_producenci, tech_data,"
-                        " remarks, photo, klucz, wer) VALUES (?1, ?2, '', ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1)");
-    Statement partNew(cur, "INSERT INTO czesci(id_czesci, code, scode, description, price, id_producenci, tech_data,"
-                           " remarks, photo, klucz, wer) VALUES (?1, ?2, '', ?3, ?4, ?5, ?6, ?7, ?8, ?9, 2)");
+    Statement part(old,
+                   "INSERT INTO czesci(id_czesci, code, scode, description, price, id_producenci, tech_data,"
+                   " remarks, photo, klucz, wer) VALUES (?1, ?2, '', ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1)");
+    Statement partNew(
+        cur, "INSERT INTO czesci(id_czesci, code, scode, description, price, id_producenci, tech_data,"
+             " remarks, photo, klucz, wer) VALUES (?1, ?2, '', ?3, ?4, ?5, ?6, ?7, ?8, ?9, 2)");
     for (int i = 1; i <= Parts; ++i) {
         const std::string code = "VT-" + std::to_string(100000 + i);
         SqlParams p = {SqlValue::integer(i),
@@ -62,8 +64,9 @@ void generate(const fs::path& dir) {
         p[3] = SqlValue::real(0.5 + (i % 300) / 10.0);
         partNew.run(p);
     }
-    Statement order(old, "INSERT INTO zamowienie(oid, id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia, uwagi)"
-                         " VALUES (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    Statement order(
+        old, "INSERT INTO zamowienie(oid, id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia, uwagi)"
+             " VALUES (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     Statement line(old, "INSERT INTO zamowienie_e(id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa)"
                         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     for (int o = 1; o <= Orders; ++o) {
@@ -75,11 +78,13 @@ void generate(const fs::path& dir) {
             const double price = 1.0 + (id % 5000) / 100.0;
             total += q;
             value += q * price;
-            line.run({SqlValue::integer(o), SqlValue::integer(k), SqlValue::text("VT-" + std::to_string(100000 + id)),
-                      SqlValue::real(price), SqlValue::integer(q), SqlValue::real(q * price),
+            line.run({SqlValue::integer(o), SqlValue::integer(k),
+                      SqlValue::text("VT-" + std::to_string(100000 + id)), SqlValue::real(price),
+                      SqlValue::integer(q), SqlValue::real(q * price),
                       SqlValue::text("Część zamienna nr " + std::to_string(id))});
         }
-        order.run({SqlValue::integer(o), SqlValue::text("2024-" + std::to_string(10 + o % 3) + "-1" + std::to_string(o % 10)),
+        order.run({SqlValue::integer(o),
+                   SqlValue::text("2024-" + std::to_string(10 + o % 3) + "-1" + std::to_string(o % 10)),
                    SqlValue::integer(total), SqlValue::real(value), SqlValue::integer(o == Orders ? 0 : 2),
                    SqlValue::text(std::to_string(o)), o % 7 ? SqlValue::null() : SqlValue::text("pilne")});
     }
@@ -116,7 +121,8 @@ void runSetBased() {
     db.exec("ATTACH DATABASE 'baza.db' AS old");
     for (const char* t : {"zamowienie", "zamowienie_e"}) {
         const std::string cols = columnList(db, t);
-        db.exec(std::string("INSERT OR IGNORE INTO main.") + t + "(oid" + cols + ") SELECT oid" + cols + " FROM old." + t);
+        db.exec(std::string("INSERT OR IGNORE INTO main.") + t + "(oid" + cols + ") SELECT oid" + cols +
+                " FROM old." + t);
     }
     db.exec("UPDATE main.czesci SET price = o.price FROM old.czesci AS o"
             " WHERE o.price > 0 AND main.czesci.id_czesci = o.id_czesci");
@@ -126,14 +132,17 @@ void runSetBased() {
 // A fingerprint of the carried data, to check that both variants give the same database.
 std::string fingerprint() {
     Database db("baza11.db");
-    Statement st(db, "SELECT (SELECT count(*) || '/' || total(wartosc) || '/' || total(oid) FROM zamowienie) || ' ' ||"
-                     " (SELECT count(*) || '/' || total(wartosc) || '/' || total(oid * poz) FROM zamowienie_e) || ' ' ||"
-                     " (SELECT total(price * id_czesci) FROM czesci)");
+    Statement st(
+        db,
+        "SELECT (SELECT count(*) || '/' || total(wartosc) || '/' || total(oid) FROM zamowienie) || ' ' ||"
+        " (SELECT count(*) || '/' || total(wartosc) || '/' || total(oid * poz) FROM zamowienie_e) || ' ' ||"
+        " (SELECT total(price * id_czesci) FROM czesci)");
     st.step();
     return st.columnText(0);
 }
 
-double runOnce(const fs::path& templ, const fs::path& work, const std::function<void()>& body, std::string& print) {
+double runOnce(const fs::path& templ, const fs::path& work, const std::function<void()>& body,
+               std::string& print) {
     freshCopy(templ, work);
     fs::current_path(work);
     const auto t0 = std::chrono::steady_clock::now();

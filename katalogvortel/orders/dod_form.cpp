@@ -1,11 +1,11 @@
 #include "orders/dod_form.h"
 
-#include "orders/farch_zam.h"
-#include "shell/messages.h"
 #include "numtext.h"
+#include "orders/farch_zam.h"
 #include "orders/order_store.h"
-#include "shell/parametry.h"
 #include "orders/purchaser_file.h"
+#include "shell/messages.h"
+#include "shell/parametry.h"
 
 #include <QDate>
 #include <QKeyEvent>
@@ -20,14 +20,22 @@ Tdod_form* dod_form = nullptr;
 
 namespace {
 
-std::string Std(const QString& s) { return s.toStdString(); }
-QString Qs(const std::string& s) { return QString::fromStdString(s); }
+std::string Std(const QString& s) {
+    return s.toStdString();
+}
+QString Qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+QString Today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 } // namespace
 
-int DisplayedLineCount(const QPlainTextEdit* memo) { return static_cast<int>(MemoDisplayLines(*memo->document()).size()); }
+int DisplayedLineCount(const QPlainTextEdit* memo) {
+    return static_cast<int>(MemoDisplayLines(*memo->document()).size());
+}
 
 Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent) {
     ui.setupUi(this);
@@ -61,13 +69,15 @@ Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent) {
     connect(ui.Button6, &QPushButton::clicked, this, [this] { RunHandler([this] { Button6Click(); }); });
     connect(ui.Button7, &QPushButton::clicked, this, [this] { RunHandler([this] { Button7Click(); }); });
     connect(ui.Button8, &QPushButton::clicked, this, [this] { RunHandler([this] { Button8Click(); }); });
-    connect(ui.Edit2, &QLineEdit::editingFinished, this, [this] { RunHandler([this] { Edit2EditingDone(); }); });
+    connect(ui.Edit2, &QLineEdit::editingFinished, this,
+            [this] { RunHandler([this] { Edit2EditingDone(); }); });
     for (QPlainTextEdit* memo : {ui.Memo1, ui.Memo2}) {
         MemoEditOf(memo).length = memo->document()->characterCount() - 1;
-        connect(memo->document(), &QTextDocument::contentsChange, this, [this, memo](int position, int, int added) {
-            if (added > 0)
-                MemoEditOf(memo).insertedEnd = position + added;
-        });
+        connect(memo->document(), &QTextDocument::contentsChange, this,
+                [this, memo](int position, int, int added) {
+                    if (added > 0)
+                        MemoEditOf(memo).insertedEnd = position + added;
+                });
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { LimitMemo(memo); });
     }
     ui.Memo1->installEventFilter(this);
@@ -148,8 +158,8 @@ void Tdod_form::LICZ_SUM() {
 
 void Tdod_form::ZAK_ZAM() {
     PomDataset.SetFileName(Std(DatabasePath()));
-    order_store::CloseOrder(PomDataset, Std(RIR_ID_ZAMOWIENIE), order_store::JoinRemarks(Std(ui.Memo2->toPlainText())),
-                            Std(ui.Edit2->text()));
+    order_store::CloseOrder(PomDataset, Std(RIR_ID_ZAMOWIENIE),
+                            order_store::JoinRemarks(Std(ui.Memo2->toPlainText())), Std(ui.Edit2->text()));
     WYP_ZAM();
 }
 
@@ -235,7 +245,8 @@ void Tdod_form::Button2Click() {
         if (Zamowienie_eDataset.Active() && Zamowienie_eDataset.RecNo() >= 0) {
             const std::string price = Zamowienie_eDataset.FieldByName("cena").AsString();
             order_store::UpdateLineQuantity(PomDataset, id, Zamowienie_eDataset.FieldByName("poz").AsString(),
-                                            std::to_string(quantity), order_store::LineValue(quantity, price));
+                                            std::to_string(quantity),
+                                            order_store::LineValue(quantity, price));
         }
         FORM_STAN = 0;
     }
@@ -324,8 +335,12 @@ void Tdod_form::MemoKeyPress(QPlainTextEdit* memo, QChar& key) {
         key = QChar(0);
 }
 
-void Tdod_form::Memo1KeyPress(QChar& Key) { MemoKeyPress(ui.Memo1, Key); }
-void Tdod_form::Memo2KeyPress(QChar& Key) { MemoKeyPress(ui.Memo2, Key); }
+void Tdod_form::Memo1KeyPress(QChar& Key) {
+    MemoKeyPress(ui.Memo1, Key);
+}
+void Tdod_form::Memo2KeyPress(QChar& Key) {
+    MemoKeyPress(ui.Memo2, Key);
+}
 
 void Tdod_form::LimitMemo(QPlainTextEdit* memo) {
     MemoEdit& edit = MemoEditOf(memo);
@@ -393,7 +408,9 @@ void Tdod_form::FormClose(CloseAction& action) {
     purchaser_file::Write(purchaser_file::PathIn(BAZA_KAT), ui.Memo1->toPlainText());
 }
 
-void Tdod_form::Button5Click() { close(); }
+void Tdod_form::Button5Click() {
+    close();
+}
 
 // The e-mail and the printed order close the order with ZAK_ZAM when they are done.
 OrderSheet Tdod_form::CurrentSheet() {

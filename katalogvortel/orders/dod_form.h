@@ -2,11 +2,11 @@
 // The order window: composes the one open order from part codes handed over by other windows (or
 // typed into the code box), shows its lines and totals, and keeps the purchaser data in "zam.dat".
 #include "dataset.h"
-#include "widgets/dataset_model.h"
-#include "shell/kvwindow.h"
 #include "orders/order_mail.h"
 #include "orders/order_print.h"
+#include "shell/kvwindow.h"
 #include "ui_dod_form.h"
+#include "widgets/dataset_model.h"
 
 #include <QChar>
 #include <QString>

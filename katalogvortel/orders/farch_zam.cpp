@@ -50,7 +50,9 @@ Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent) {
     ui.DBGrid1->viewport()->installEventFilter(this);
 }
 
-Tfarch_zam::~Tfarch_zam() { closed_ = nullptr; }
+Tfarch_zam::~Tfarch_zam() {
+    closed_ = nullptr;
+}
 
 void Tfarch_zam::ShowModal(std::function<void()> closed) {
     if (isVisible())
@@ -106,7 +108,9 @@ void Tfarch_zam::DATA_ZMIANA() {
     SetButtons();
 }
 
-void Tfarch_zam::Datasource1DataChange() { DATA_ZMIANA(); }
+void Tfarch_zam::Datasource1DataChange() {
+    DATA_ZMIANA();
+}
 
 void Tfarch_zam::DBGrid1CellClick() {
     const std::string id = CurrentFieldText(Sqlite3Dataset1, "id_zamowienie").toStdString();
@@ -159,8 +163,8 @@ bool Tfarch_zam::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::MouseMove && pressed_ && !dragStarted_) {
             auto* m = static_cast<QMouseEvent*>(event);
-            if ((m->buttons() & Qt::LeftButton) &&
-                (m->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+            if ((m->buttons() & Qt::LeftButton) && (m->position().toPoint() - pressPos_).manhattanLength() >=
+                                                       QApplication::startDragDistance()) {
                 dragStarted_ = true;
                 RunHandler([this] { DBGrid1StartDrag(); });
             }

@@ -2,9 +2,9 @@
 // The order archive: the sent orders and the lines of the chosen one. Shown modally by the order
 // window, which copies the chosen order's lines when the user leaves with Load.
 #include "dataset.h"
-#include "widgets/dataset_model.h"
 #include "shell/kvwindow.h"
 #include "ui_farch_zam.h"
+#include "widgets/dataset_model.h"
 
 #include <functional>
 #include <memory>

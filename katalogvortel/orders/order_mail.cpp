@@ -67,11 +67,14 @@ QString OrderMailBody(const OrderSheet& order) {
     body += TLUM[128] + u'\n';
     body += u'[' + TLUM[30] + QStringLiteral("], ") + TLUM[48] + QStringLiteral(", ") + TLUM[21] + u'\n';
     for (const OrderSheetLine& line : order.lines)
-        body += QStringLiteral("[ ") + line.code + QStringLiteral(" ], ") + CleanedPartName(line.nazwa) + line.ilosc + u'\n';
+        body += QStringLiteral("[ ") + line.code + QStringLiteral(" ], ") + CleanedPartName(line.nazwa) +
+                line.ilosc + u'\n';
     body += kSeparator;
     body += TLUM[129] + u'\n';
-    body += QStringLiteral("  ") + TLUM[21] + QStringLiteral(" :[ ") + order.totalQuantity + QStringLiteral(" ]\n");
-    body += QStringLiteral("  ") + TLUM[3] + QStringLiteral(" :[ ") + order.totalValue + QStringLiteral(" ]\n");
+    body += QStringLiteral("  ") + TLUM[21] + QStringLiteral(" :[ ") + order.totalQuantity +
+            QStringLiteral(" ]\n");
+    body +=
+        QStringLiteral("  ") + TLUM[3] + QStringLiteral(" :[ ") + order.totalValue + QStringLiteral(" ]\n");
     body += kSeparator;
     body += TLUM[23] + QStringLiteral(":\n");
     appendIndentedLines(body, order.remarkLines);

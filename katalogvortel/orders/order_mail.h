@@ -27,13 +27,13 @@ struct OrderSheetLine {
 
 // The open order's texts at the moment the user sends or prints it.
 struct OrderSheet {
-    QString number;             // order-number box, as typed
-    QString date;               // date box, "yyyy-mm-dd"
-    QStringList purchaserLines; // purchaser memo, lines as displayed (see MemoDisplayLines)
-    QStringList remarkLines;    // remarks memo, lines as displayed
+    QString number;                    // order-number box, as typed
+    QString date;                      // date box, "yyyy-mm-dd"
+    QStringList purchaserLines;        // purchaser memo, lines as displayed (see MemoDisplayLines)
+    QStringList remarkLines;           // remarks memo, lines as displayed
     std::vector<OrderSheetLine> lines; // in ascending poz
-    QString totalQuantity;      // header ilosc
-    QString totalValue;         // header wartosc
+    QString totalQuantity;             // header ilosc
+    QString totalValue;                // header wartosc
 };
 
 // The lines of a memo's document as the memo displays them: every line that word wrap makes counts

@@ -199,7 +199,8 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent, const PrintDialogRunner&
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool AskAndPrintOrder(QPrinter& printer, QWidget* parent, const OrderSheet& order, const PrintDialogRunner& runner) {
+bool AskAndPrintOrder(QPrinter& printer, QWidget* parent, const OrderSheet& order,
+                      const PrintDialogRunner& runner) {
     if (!RunPrintDialog(printer, parent, runner))
         return false;
     PrintOrder(printer, order);

@@ -59,8 +59,8 @@ struct OrderPrintGeometry {
     int W;
     int H;
     int M;
-    int u;  // print unit: W / 50, rounded half to even
-    int R;  // right half: W / 2, rounded half to even
+    int u; // print unit: W / 50, rounded half to even
+    int R; // right half: W / 2, rounded half to even
 
     int x0() const { return M + u; }
     int column(int k) const;    // x of column k = 1..6
@@ -82,8 +82,8 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
 
 // Draws the pages on the printer: begins the print document, starts a new page between pages and
 // ends the document. Texts use the printer's default typeface; rules are drawn a quarter of a point
-// thick (resolution / 300 pixels, at least one). Throws std::runtime_error when the printer refuses to begin, to start a page
-// or to finish the document.
+// thick (resolution / 300 pixels, at least one). Throws std::runtime_error when the printer refuses to begin,
+// to start a page or to finish the document.
 void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages);
 
 // Lowest printer resolution (dpi) the layout is drawn at.

@@ -5,8 +5,12 @@
 namespace order_store {
 
 namespace {
-SqlValue num(const std::string& text) { return SqlValue::number(text); }
-SqlValue txt(const std::string& text) { return SqlValue::text(text); }
+SqlValue num(const std::string& text) {
+    return SqlValue::number(text);
+}
+SqlValue txt(const std::string& text) {
+    return SqlValue::text(text);
+}
 } // namespace
 
 std::optional<std::string> FindOpenOrder(Dataset& work) {
@@ -36,13 +40,15 @@ void OpenHeader(Dataset& header, const std::string& id) {
 }
 
 void OpenLines(Dataset& lines, const std::string& id) {
-    lines.Open("select zamowienie_e.*, oid as oid from zamowienie_e where id_zamowienie=? order by poz, oid", {num(id)});
+    lines.Open("select zamowienie_e.*, oid as oid from zamowienie_e where id_zamowienie=? order by poz, oid",
+               {num(id)});
     lines.First();
 }
 
 Totals ComputeTotals(Dataset& work, const std::string& id) {
-    work.Open("select sum(ilosc) as ilosc, sum(cena*ilosc) as wartosc from zamowienie_e where id_zamowienie=?",
-              {num(id)});
+    work.Open(
+        "select sum(ilosc) as ilosc, sum(cena*ilosc) as wartosc from zamowienie_e where id_zamowienie=?",
+        {num(id)});
     Totals t{work.FieldByName("ilosc").AsString(), work.FieldByName("wartosc").AsString()};
     if (t.quantity.empty())
         t.quantity = "0";
@@ -100,8 +106,8 @@ void InsertLine(Dataset& work, const std::string& id, const Line& line) {
                   txt(line.nazwa)});
 }
 
-void UpdateLineQuantity(Dataset& work, const std::string& id, const std::string& poz, const std::string& quantity,
-                        const std::string& value) {
+void UpdateLineQuantity(Dataset& work, const std::string& id, const std::string& poz,
+                        const std::string& quantity, const std::string& value) {
     work.Close();
     work.ExecSQL("update zamowienie_e set ilosc=?, wartosc=? where id_zamowienie=? and poz=?",
                  {num(quantity), num(value), num(id), num(poz)});
@@ -135,9 +141,10 @@ bool FindPart(Dataset& parts, const std::string& code) {
 }
 
 void OpenArchiveList(Dataset& list, bool afterDelete) {
-    list.Open(afterDelete
-                  ? "select zamowienie.*, cid_zamowienia as Nr from zamowienie where stan=2 and id_zamowienie>0"
-                  : "select zamowienie.*, cid_zamowienia as Nr from zamowienie where stan=2");
+    list.Open(
+        afterDelete
+            ? "select zamowienie.*, cid_zamowienia as Nr from zamowienie where stan=2 and id_zamowienie>0"
+            : "select zamowienie.*, cid_zamowienia as Nr from zamowienie where stan=2");
 }
 
 void OpenArchiveLines(Dataset& lines, const std::string& id) {

@@ -65,8 +65,8 @@ struct Line {
 void InsertLine(Dataset& work, const std::string& id, const Line& line);
 
 // Sets quantity and value of the order's line(s) numbered `poz`.
-void UpdateLineQuantity(Dataset& work, const std::string& id, const std::string& poz, const std::string& quantity,
-                        const std::string& value);
+void UpdateLineQuantity(Dataset& work, const std::string& id, const std::string& poz,
+                        const std::string& quantity, const std::string& value);
 
 // Deletes the line with row id `oid` of the order.
 void DeleteLine(Dataset& work, const std::string& id, const std::string& oid);

@@ -7,15 +7,17 @@
 
 namespace purchaser_file {
 
-QString PathIn(const QString& folder) { return folder + QStringLiteral("zam.dat"); }
+QString PathIn(const QString& folder) {
+    return folder + QStringLiteral("zam.dat");
+}
 
 std::optional<QString> Read(const QString& path) {
     if (!QFileInfo::exists(path))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Unable to open file \"" + path.toStdString() + "\": " +
-                                 file.errorString().toStdString());
+        throw std::runtime_error("Unable to open file \"" + path.toStdString() +
+                                 "\": " + file.errorString().toStdString());
     QString text = QString::fromUtf8(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -29,12 +31,12 @@ void Write(const QString& path, const QString& memoText) {
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("Unable to create file \"" + path.toStdString() + "\": " +
-                                 file.errorString().toStdString());
+        throw std::runtime_error("Unable to create file \"" + path.toStdString() +
+                                 "\": " + file.errorString().toStdString());
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw std::runtime_error("Unable to write file \"" + path.toStdString() + "\": " +
-                                 file.errorString().toStdString());
+        throw std::runtime_error("Unable to write file \"" + path.toStdString() +
+                                 "\": " + file.errorString().toStdString());
 }
 
 } // namespace purchaser_file

@@ -2,6 +2,8 @@
 
 #include "browsing/czesc_e.h"
 #include "browsing/czesci_view.h"
+#include "browsing/schemat_form.h"
+#include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
 #include "orders/farch_zam.h"
 #include "shell/kvwindow.h"
@@ -9,8 +11,6 @@
 #include "shell/messages.h"
 #include "shell/nag_form.h"
 #include "update/rir_form.h"
-#include "browsing/schemat_form.h"
-#include "browsing/urzadzenia_form.h"
 
 KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The application title. (No display name: Qt would append it to every window's caption.)

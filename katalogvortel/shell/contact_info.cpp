@@ -25,7 +25,9 @@ QStringList addressLines(QSettings& settings, const QString& group) {
 
 } // namespace
 
-QString ContactSettingsFileName() { return QStringLiteral("info.ini"); }
+QString ContactSettingsFileName() {
+    return QStringLiteral("info.ini");
+}
 
 ContactInfo ReadContactInfo(const QString& iniPath, const QString& programFolder) {
     ContactInfo info;

@@ -20,7 +20,9 @@ QString asciiUpper(const QString& name) {
 
 KvWindow::KvWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
-void KvWindow::RegisterOperation(const QString& name, Operation op) { operations_.insert(asciiUpper(name), std::move(op)); }
+void KvWindow::RegisterOperation(const QString& name, Operation op) {
+    operations_.insert(asciiUpper(name), std::move(op));
+}
 
 const KvWindow::Operation* KvWindow::FindOperation(const QString& name) const {
     auto it = operations_.constFind(asciiUpper(name));
@@ -117,7 +119,9 @@ ProgramEnder& programEnder() {
 }
 } // namespace
 
-void SetProgramEnder(ProgramEnder ender) { programEnder() = std::move(ender); }
+void SetProgramEnder(ProgramEnder ender) {
+    programEnder() = std::move(ender);
+}
 
 void EndProgram(int code) {
     if (programEnder())
@@ -141,4 +145,6 @@ void RunHandler(const std::function<void()>& handler) {
     }
 }
 
-QString UnknownExceptionText() { return QStringLiteral("Unknown exception"); }
+QString UnknownExceptionText() {
+    return QStringLiteral("Unknown exception");
+}

@@ -25,7 +25,9 @@ void setPixelSize(QWidget* w, int px) {
 }
 } // namespace
 
-void Tmain_form::SetUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
+void Tmain_form::SetUrlOpener(UrlOpener opener) {
+    urlOpener() = std::move(opener);
+}
 
 Tmain_form::Tmain_form(QWidget* parent) : KvWindow(parent) {
     ui.setupUi(this);
@@ -72,9 +74,13 @@ void Tmain_form::FormCreate() {
         ui.Image1->clear();
 }
 
-void Tmain_form::FormShow() { ui.Button1->setText(TLUM[40]); }
+void Tmain_form::FormShow() {
+    ui.Button1->setText(TLUM[40]);
+}
 
-void Tmain_form::Button1Click() { close(); }
+void Tmain_form::Button1Click() {
+    close();
+}
 
 void Tmain_form::Label3Click() {
     const QUrl url = ContactMailUrl(contact_.sparePartsEmail);
@@ -84,9 +90,13 @@ void Tmain_form::Label3Click() {
         QDesktopServices::openUrl(url);
 }
 
-void Tmain_form::Label3MouseMove() { SetLinkItalic(true); }
+void Tmain_form::Label3MouseMove() {
+    SetLinkItalic(true);
+}
 
-void Tmain_form::Label3MouseLeave() { SetLinkItalic(false); }
+void Tmain_form::Label3MouseLeave() {
+    SetLinkItalic(false);
+}
 
 void Tmain_form::SetLinkItalic(bool italic) {
     QFont f = ui.Label3->font();

@@ -11,12 +11,18 @@ Responder& responder() {
     return r;
 }
 
-QWidget* activeParent() { return QApplication::activeWindow(); }
+QWidget* activeParent() {
+    return QApplication::activeWindow();
+}
 } // namespace
 
-void SetResponder(Responder r) { responder() = std::move(r); }
+void SetResponder(Responder r) {
+    responder() = std::move(r);
+}
 
-QString ApplicationTitle() { return QStringLiteral("SPVortel"); }
+QString ApplicationTitle() {
+    return QStringLiteral("SPVortel");
+}
 
 void ShowMessage(const QString& text, const QString& caption) {
     const Box box{Kind::Message, caption.isEmpty() ? ApplicationTitle() : caption, text};

@@ -1,12 +1,12 @@
 #include "shell/nag_form.h"
 
 #include "browsing/czesci_view.h"
+#include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
 #include "shell/main_form.h"
 #include "shell/messages.h"
 #include "shell/parametry.h"
 #include "update/rir_form.h"
-#include "browsing/urzadzenia_form.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -79,16 +79,22 @@ void Tnag_form::klawisz1Click() {
     urzadzenia_form->show();
 }
 
-void Tnag_form::Button2Click() { czesci_view->show(); }
+void Tnag_form::Button2Click() {
+    czesci_view->show();
+}
 
-void Tnag_form::Button3Click() { rir_form->show(); }
+void Tnag_form::Button3Click() {
+    rir_form->show();
+}
 
 void Tnag_form::Button4Click() {
     dod_form->RIR_CODE.clear();
     dod_form->show();
 }
 
-void Tnag_form::Button5Click() { main_form->show(); }
+void Tnag_form::Button5Click() {
+    main_form->show();
+}
 
 // The check for an unfinished order: an open order (stan 0) with lines may be taken up again in
 // the order window, or its lines are deleted; its order row stays for the next start.
@@ -121,7 +127,8 @@ void Tnag_form::FormClose(CloseAction& action) {
     // A delete that cannot be prepared goes to the exception report and the window stays. One that
     // fails while running (a locked file, say) lets the program end: the lines then simply stay, and
     // the order window offers them again at the next start.
-    Statement del(pomdataset.Connection(), "delete from zamowienie_e where id_zamowienie=?", pomdataset.Name());
+    Statement del(pomdataset.Connection(), "delete from zamowienie_e where id_zamowienie=?",
+                  pomdataset.Name());
     try {
         del.run({SqlValue::number(id)});
     } catch (const DbError&) {
@@ -168,12 +175,14 @@ QPixmap MakeBannerPicture() {
     small.setPixelSize(13);
     p.setFont(small);
     p.setPen(QColor(0xc8, 0xc8, 0xc8));
-    p.drawText(QRect(90, 56, 270, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("heating devices - spare parts"));
+    p.drawText(QRect(90, 56, 270, 22), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("heating devices - spare parts"));
 
     // A red rule under the buttons.
     p.fillRect(QRect(370, 40, 571, 3), QColor(0xc0, 0x10, 0x10));
     p.setPen(QColor(0x90, 0x90, 0x90));
-    p.drawText(QRect(370, 48, 571, 30), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("genuine parts for every VORTEL heater"));
+    p.drawText(QRect(370, 48, 571, 30), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("genuine parts for every VORTEL heater"));
     return pm;
 }
 

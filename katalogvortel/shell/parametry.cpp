@@ -70,4 +70,6 @@ void InitParametry() {
     FillTextTable(TLUM, JEZYK);
 }
 
-QString DatabasePath() { return BAZA_KAT + BAZA_FILE; }
+QString DatabasePath() {
+    return BAZA_KAT + BAZA_FILE;
+}

@@ -30,7 +30,9 @@ DatasetModel::DatasetModel(Dataset& dataset, QObject* parent) : QAbstractTableMo
     resolveFields();
 }
 
-DatasetModel::~DatasetModel() { ds_.Unsubscribe(token_); }
+DatasetModel::~DatasetModel() {
+    ds_.Unsubscribe(token_);
+}
 
 void DatasetModel::setColumns(std::vector<Column> columns) {
     beginResetModel();
@@ -158,9 +160,8 @@ private:
         } else {
             const QModelIndex current = view_->currentIndex();
             const int column = current.isValid() ? current.column() : 0;
-            view_->selectionModel()->setCurrentIndex(model_->index(row, column),
-                                                     QItemSelectionModel::ClearAndSelect |
-                                                         QItemSelectionModel::Rows);
+            view_->selectionModel()->setCurrentIndex(
+                model_->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             view_->scrollTo(model_->index(row, column));
         }
         busy_ = false;

@@ -178,18 +178,33 @@ TEST_F(DatasetTest, CursorMovesAndEndMarksAsATableHasThem) {
         std::vector<Step> steps;
     } cases[] = {
         {"i <= 3",
-         {{Move::Open, 1, true, false}, {Move::Next, 2, false, false}, {Move::Next, 3, false, false},
-          {Move::Next, 3, false, true}, {Move::Next, 3, false, true}, {Move::Prior, 2, false, false},
-          {Move::Prior, 1, false, false}, {Move::Prior, 1, true, false}, {Move::Prior, 1, true, false},
-          {Move::Next, 2, false, false}, {Move::Last, 3, false, true}, {Move::Prior, 2, false, false},
+         {{Move::Open, 1, true, false},
+          {Move::Next, 2, false, false},
+          {Move::Next, 3, false, false},
+          {Move::Next, 3, false, true},
+          {Move::Next, 3, false, true},
+          {Move::Prior, 2, false, false},
+          {Move::Prior, 1, false, false},
+          {Move::Prior, 1, true, false},
+          {Move::Prior, 1, true, false},
+          {Move::Next, 2, false, false},
+          {Move::Last, 3, false, true},
+          {Move::Prior, 2, false, false},
           {Move::First, 1, true, false}}},
         {"i = 2",
-         {{Move::Open, 2, true, false}, {Move::Next, 2, false, true}, {Move::Next, 2, false, true},
-          {Move::Prior, 2, true, false}, {Move::Prior, 2, true, false}, {Move::Last, 2, false, true},
+         {{Move::Open, 2, true, false},
+          {Move::Next, 2, false, true},
+          {Move::Next, 2, false, true},
+          {Move::Prior, 2, true, false},
+          {Move::Prior, 2, true, false},
+          {Move::Last, 2, false, true},
           {Move::First, 2, true, false}}},
         {"i > 5",
-         {{Move::Open, 0, true, true}, {Move::Next, 0, true, true}, {Move::Prior, 0, true, true},
-          {Move::Last, 0, true, true}, {Move::First, 0, true, true}}},
+         {{Move::Open, 0, true, true},
+          {Move::Next, 0, true, true},
+          {Move::Prior, 0, true, true},
+          {Move::Last, 0, true, true},
+          {Move::First, 0, true, true}}},
     };
     for (const auto& c : cases) {
         Dataset ds;
@@ -198,11 +213,21 @@ TEST_F(DatasetTest, CursorMovesAndEndMarksAsATableHasThem) {
         for (const Step& step : c.steps) {
             SCOPED_TRACE(std::string(c.where) + ", step " + std::to_string(++n));
             switch (step.move) {
-            case Move::Open: ds.Open(std::string("select i from t where ") + c.where + " order by i"); break;
-            case Move::First: ds.First(); break;
-            case Move::Next: ds.Next(); break;
-            case Move::Prior: ds.Prior(); break;
-            case Move::Last: ds.Last(); break;
+            case Move::Open:
+                ds.Open(std::string("select i from t where ") + c.where + " order by i");
+                break;
+            case Move::First:
+                ds.First();
+                break;
+            case Move::Next:
+                ds.Next();
+                break;
+            case Move::Prior:
+                ds.Prior();
+                break;
+            case Move::Last:
+                ds.Last();
+                break;
             }
             EXPECT_EQ(ds.FieldByName("i").AsInteger(), step.row);
             EXPECT_EQ(ds.FieldByName("i").IsNull(), step.row == 0);
@@ -245,9 +270,11 @@ TEST_F(DatasetTest, AsIntegerRoundsAFloatAndRefusesOtherText) {
         const char* column;
         std::int64_t value; // -999: DbError
     } cases[] = {
-        {SqlValue::real(2.7), "f", 3},   {SqlValue::real(-2.7), "f", -3}, {SqlValue::real(2.5), "f", 2},
-        {SqlValue::real(3.5), "num", 4}, {SqlValue::integer(12), "i", 12}, {SqlValue::null(), "i", 0},
-        {SqlValue::text("12"), "vc", 12}, {SqlValue::text("12.5"), "vc", -999}, {SqlValue::text("Fan"), "vc", -999},
+        {SqlValue::real(2.7), "f", 3},       {SqlValue::real(-2.7), "f", -3},
+        {SqlValue::real(2.5), "f", 2},       {SqlValue::real(3.5), "num", 4},
+        {SqlValue::integer(12), "i", 12},    {SqlValue::null(), "i", 0},
+        {SqlValue::text("12"), "vc", 12},    {SqlValue::text("12.5"), "vc", -999},
+        {SqlValue::text("Fan"), "vc", -999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column + std::string(" ") + std::to_string(c.value));

@@ -89,7 +89,9 @@ Installation makeInstallation(int parts, int devices, bool pictures) {
     return inst;
 }
 
-std::string dbOf(const Installation& inst) { return (fs::path(inst.dir) / "baza11.db").string(); }
+std::string dbOf(const Installation& inst) {
+    return (fs::path(inst.dir) / "baza11.db").string();
+}
 
 // Rows of a query as vectors of texts.
 std::vector<std::vector<std::string>> rows(Database& db, const std::string& sql) {
@@ -139,7 +141,9 @@ protected:
         auto& m = installations();
         auto it = m.find(GetParam().name);
         if (it == m.end())
-            it = m.emplace(GetParam().name, makeInstallation(GetParam().parts, GetParam().devices, GetParam().pictures)).first;
+            it = m.emplace(GetParam().name,
+                           makeInstallation(GetParam().parts, GetParam().devices, GetParam().pictures))
+                     .first;
         return it->second;
     }
     Database& db() {
@@ -153,21 +157,28 @@ private:
 };
 
 TEST_P(CatalogueConsistency, EveryRectangleBelongsToAPositionRowOfTheSamePart) {
-    auto orphans = rows(db(), "select p.id_schematy, p.position from schematy_poz p where not exists "
-                              "(select 1 from schematy_map m where m.id_schematy = p.id_schematy and m.position = p.position)");
+    auto orphans = rows(
+        db(),
+        "select p.id_schematy, p.position from schematy_poz p where not exists "
+        "(select 1 from schematy_map m where m.id_schematy = p.id_schematy and m.position = p.position)");
     EXPECT_TRUE(orphans.empty()) << "first: device " << orphans[0][0] << " position " << orphans[0][1];
-    EXPECT_EQ(scalar(db(), "select count(*) from schematy_poz p join schematy_map m on m.id_schematy = p.id_schematy "
-                           "and m.position = p.position where m.id_czesci <> p.id_czesci"),
-              "0");
+    EXPECT_EQ(
+        scalar(db(),
+               "select count(*) from schematy_poz p join schematy_map m on m.id_schematy = p.id_schematy "
+               "and m.position = p.position where m.id_czesci <> p.id_czesci"),
+        "0");
     // One position row per label, so that a rectangle's hint is unambiguous.
-    EXPECT_EQ(scalar(db(), "select count(*) from (select 1 from schematy_map group by id_schematy, position having count(*) > 1)"), "0");
+    EXPECT_EQ(scalar(db(), "select count(*) from (select 1 from schematy_map group by id_schematy, position "
+                           "having count(*) > 1)"),
+              "0");
     EXPECT_EQ(scalar(db(), "select count(*) from schematy_map where cast(position as integer) <> cposition "
                            "or cast(cposition as text) <> position"),
               "0");
 }
 
 TEST_P(CatalogueConsistency, DrawingIndexesNameExistingDrawings) {
-    auto bad = rows(db(), "select p.id_schematy, p.nr_rys, (select count(*) from schematy s where s.id_schematy = p.id_schematy) "
+    auto bad = rows(db(), "select p.id_schematy, p.nr_rys, (select count(*) from schematy s where "
+                          "s.id_schematy = p.id_schematy) "
                           "from schematy_poz p where p.nr_rys < 0 or p.nr_rys >= "
                           "(select count(*) from schematy s where s.id_schematy = p.id_schematy)");
     EXPECT_TRUE(bad.empty()) << "device " << bad[0][0] << " nr_rys " << bad[0][1] << " of " << bad[0][2];
@@ -178,16 +189,26 @@ TEST_P(CatalogueConsistency, DrawingIndexesNameExistingDrawings) {
     EXPECT_EQ(scalar(db(), "select count(*) from urzadzenia u where (select count(*) from schematy s where "
                            "s.id_schematy = u.id_urzadzenia) not between 1 and 4"),
               "0");
-    EXPECT_EQ(scalar(db(), "select count(*) from (select 1 from schematy_poz group by id_schematy having count(*) > 1001)"), "0");
+    EXPECT_EQ(
+        scalar(
+            db(),
+            "select count(*) from (select 1 from schematy_poz group by id_schematy having count(*) > 1001)"),
+        "0");
 }
 
 TEST_P(CatalogueConsistency, EveryPartOnADrawingIsListedForItsDeviceOnce) {
-    EXPECT_EQ(scalar(db(), "select count(*) from schematy_map m where not exists (select 1 from czesci_urzadzenia cu "
-                           "where cu.id_czesci = m.id_czesci and cu.id_urzadzenia = m.id_schematy)"),
+    EXPECT_EQ(
+        scalar(db(),
+               "select count(*) from schematy_map m where not exists (select 1 from czesci_urzadzenia cu "
+               "where cu.id_czesci = m.id_czesci and cu.id_urzadzenia = m.id_schematy)"),
+        "0");
+    EXPECT_EQ(scalar(db(), "select count(*) from (select 1 from czesci_urzadzenia group by id_czesci, "
+                           "id_urzadzenia having count(*) > 1)"),
               "0");
-    EXPECT_EQ(scalar(db(), "select count(*) from (select 1 from czesci_urzadzenia group by id_czesci, id_urzadzenia having count(*) > 1)"), "0");
-    EXPECT_EQ(scalar(db(), "select count(*) from czesci_urzadzenia cu where not exists (select 1 from czesci c where c.id_czesci = cu.id_czesci) "
-                           "or not exists (select 1 from urzadzenia u where u.id_urzadzenia = cu.id_urzadzenia)"),
+    EXPECT_EQ(scalar(db(),
+                     "select count(*) from czesci_urzadzenia cu where not exists (select 1 from czesci c "
+                     "where c.id_czesci = cu.id_czesci) "
+                     "or not exists (select 1 from urzadzenia u where u.id_urzadzenia = cu.id_urzadzenia)"),
               "0");
 }
 
@@ -231,7 +252,8 @@ TEST_P(CatalogueConsistency, GroupTreeIsDeepAndEveryGroupListsItsSubtree) {
         EXPECT_EQ(listed, expected) << "group " << id;
     }
     // Every device hangs in the tree, so that the root lists it.
-    EXPECT_EQ(scalar(db(), "select count(*) from urzadzenia where id_grupy not in (select id_pot from grupy_o where id_grupy = "
+    EXPECT_EQ(scalar(db(), "select count(*) from urzadzenia where id_grupy not in (select id_pot from "
+                           "grupy_o where id_grupy = "
                            "(select id_grupy from grupy where id_pot = 0))"),
               "0");
 }
@@ -252,14 +274,16 @@ TEST_P(CatalogueConsistency, CodesAreWellFormedAndUnique) {
     EXPECT_GT(std::stoi(scalar(db(), "select count(*) from czesci where code = 'N/A'")), 0);
     EXPECT_GT(std::stoi(scalar(db(), "select count(*) from czesci where code = 'S/R'")), 0);
     // The placeholders stand on drawings, where the exploded view refuses to order them.
-    EXPECT_GT(std::stoi(scalar(db(), "select count(*) from schematy_map m join czesci c on c.id_czesci = m.id_czesci "
-                                     "where c.code in ('N/A', 'S/R')")),
+    EXPECT_GT(std::stoi(scalar(
+                  db(), "select count(*) from schematy_map m join czesci c on c.id_czesci = m.id_czesci "
+                        "where c.code in ('N/A', 'S/R')")),
               0);
 }
 
 TEST_P(CatalogueConsistency, ReplacementCodesNameExistingPartsWithoutChains) {
-    auto r = rows(db(), "select c.code, c.scode, t.code, t.scode from czesci c left join czesci t on t.code = c.scode "
-                        "where c.scode is not null and c.scode <> ''");
+    auto r = rows(
+        db(), "select c.code, c.scode, t.code, t.scode from czesci c left join czesci t on t.code = c.scode "
+              "where c.scode is not null and c.scode <> ''");
     EXPECT_FALSE(r.empty());
     for (auto& row : r) {
         EXPECT_EQ(row[2], row[1]) << "part " << row[0] << " is replaced by a missing part " << row[1];
@@ -271,7 +295,8 @@ TEST_P(CatalogueConsistency, ReplacementCodesNameExistingPartsWithoutChains) {
 }
 
 TEST_P(CatalogueConsistency, ExactlyTheIntendedPartLacksItsProducer) {
-    auto r = rows(db(), "select id_czesci from czesci c where not exists (select 1 from producenci p where p.id_producenci = c.id_producenci)");
+    auto r = rows(db(), "select id_czesci from czesci c where not exists (select 1 from producenci p where "
+                        "p.id_producenci = c.id_producenci)");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][0], std::to_string(inst().summary.partWithoutProducer));
     EXPECT_EQ(scalar(db(), "select count(*) from producenci"), "10");
@@ -285,8 +310,14 @@ TEST_P(CatalogueConsistency, MergeKeysAreUniqueAndEveryRowHasAVersion) {
     for (const std::string& t : named) {
         const std::string q = quoteIdentifier(t);
         EXPECT_NE(scalar(db(), "select count(*) from " + q), "0") << t;
-        EXPECT_EQ(scalar(db(), "select count(*) from " + q + " where klucz is null or klucz = '' or wer is not 1"), "0") << t;
-        EXPECT_EQ(scalar(db(), "select count(*) from (select 1 from " + q + " group by klucz having count(*) > 1)"), "0") << t;
+        EXPECT_EQ(
+            scalar(db(), "select count(*) from " + q + " where klucz is null or klucz = '' or wer is not 1"),
+            "0")
+            << t;
+        EXPECT_EQ(
+            scalar(db(), "select count(*) from (select 1 from " + q + " group by klucz having count(*) > 1)"),
+            "0")
+            << t;
     }
 }
 
@@ -340,7 +371,9 @@ TEST_F(SampleInstallation, IsBigEnoughToBrowse) {
     EXPECT_GE(std::stoi(scalar(db, "select count(*) from urzadzenia")), 12);
     EXPECT_GE(std::stoi(scalar(db, "select count(*) from czesci where price is null")), 1);
     EXPECT_GE(std::stoi(scalar(db, "select count(*) from czesci where price is not null")), 250);
-    EXPECT_EQ(scalar(db, "select count(*) from urzadzenia u where not exists (select 1 from opist o where o.id_urzadzenia = u.id_urzadzenia)"), "0");
+    EXPECT_EQ(scalar(db, "select count(*) from urzadzenia u where not exists (select 1 from opist o where "
+                         "o.id_urzadzenia = u.id_urzadzenia)"),
+              "0");
     // Most parts sit on some device.
     EXPECT_GE(std::stoi(scalar(db, "select count(distinct id_czesci) from czesci_urzadzenia")), 250);
 }
@@ -391,16 +424,20 @@ TEST_F(SampleInstallation, RectanglesLieInsideTheirDrawings) {
             const size_t n = size_t(std::stoi(r[1]));
             ASSERT_LT(n, list.size()) << "device " << r[0];
             const int x1 = std::stoi(r[2]), y1 = std::stoi(r[3]), x2 = std::stoi(r[4]), y2 = std::stoi(r[5]);
-            EXPECT_TRUE(0 <= x1 && x1 < x2 && x2 < list[n].width() && 0 <= y1 && y1 < y2 && y2 < list[n].height())
-                << "device " << r[0] << " position " << r[6] << " rectangle " << x1 << "," << y1 << "-" << x2 << "," << y2
-                << " outside drawing " << n << " of " << list[n].width() << "x" << list[n].height();
+            EXPECT_TRUE(0 <= x1 && x1 < x2 && x2 < list[n].width() && 0 <= y1 && y1 < y2 &&
+                        y2 < list[n].height())
+                << "device " << r[0] << " position " << r[6] << " rectangle " << x1 << "," << y1 << "-" << x2
+                << "," << y2 << " outside drawing " << n << " of " << list[n].width() << "x"
+                << list[n].height();
         }
     }
     // Rectangles of one drawing do not overlap, so that every balloon is hit as itself.
-    auto rects = rows(db, "select a.id_schematy, a.position, b.position from schematy_poz a join schematy_poz b "
-                          "on a.id_schematy = b.id_schematy and a.nr_rys = b.nr_rys and a.rowid < b.rowid "
-                          "and a.x1 <= b.x2 and b.x1 <= a.x2 and a.y1 <= b.y2 and b.y1 <= a.y2");
-    EXPECT_TRUE(rects.empty()) << "device " << rects[0][0] << " positions " << rects[0][1] << " and " << rects[0][2];
+    auto rects =
+        rows(db, "select a.id_schematy, a.position, b.position from schematy_poz a join schematy_poz b "
+                 "on a.id_schematy = b.id_schematy and a.nr_rys = b.nr_rys and a.rowid < b.rowid "
+                 "and a.x1 <= b.x2 and b.x1 <= a.x2 and a.y1 <= b.y2 and b.y1 <= a.y2");
+    EXPECT_TRUE(rects.empty()) << "device " << rects[0][0] << " positions " << rects[0][1] << " and "
+                               << rects[0][2];
 }
 
 TEST_F(SampleInstallation, HasTheFixedFilesAndEmptyWorkingFolders) {
@@ -450,7 +487,8 @@ TEST(Generator, RefusesSizesItCannotFill) {
     };
     for (Case c : {Case{39, 5}, Case{100, 0}, Case{-1, 5}}) {
         demo::Options opt{dir, c.parts, c.devices, false};
-        EXPECT_THROW(demo::generate(opt), std::invalid_argument) << c.parts << " parts, " << c.devices << " devices";
+        EXPECT_THROW(demo::generate(opt), std::invalid_argument)
+            << c.parts << " parts, " << c.devices << " devices";
     }
     EXPECT_THROW(demo::generate(demo::Options{"", 100, 5, false}), std::invalid_argument);
 }

@@ -93,8 +93,9 @@ TEST_F(CarryOverTest, CopiesOrdersAndPricesAndASecondRunCopiesNothingTwice) {
 
     // Since then the user changed a price and deleted a line; the next run restores both and
     // copies nothing twice.
-    Database(std::string("baza11.db")).exec("UPDATE czesci SET price = 99 WHERE id_czesci = 10;"
-                                            "DELETE FROM zamowienie_e WHERE oid = 2;");
+    Database(std::string("baza11.db"))
+        .exec("UPDATE czesci SET price = 99 WHERE id_czesci = 10;"
+              "DELETE FROM zamowienie_e WHERE oid = 2;");
     auto second = run();
     EXPECT_EQ(second.console, kFullConsole);
     EXPECT_EQ(second.started, std::vector<std::string>{kCatalogue});
@@ -135,8 +136,8 @@ TEST_F(CarryOverTest, OnlyPricesAboveZeroAreWritten) {
         const char* expected; // quote(price) in "baza11.db" afterwards
     };
     const Case cases[] = {
-        {"12.5", "12.5"}, {"3", "3.0"}, {"0.01", "0.01"}, {"0", "7.0"},
-        {"-3", "7.0"},    {"NULL", "7.0"}, {"''", "7.0"}, {"'abc'", "7.0"},
+        {"12.5", "12.5"}, {"3", "3.0"},    {"0.01", "0.01"}, {"0", "7.0"},
+        {"-3", "7.0"},    {"NULL", "7.0"}, {"''", "7.0"},    {"'abc'", "7.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.previous);
@@ -164,7 +165,8 @@ CREATE TABLE zamowienie (
   uwagi VARCHAR(200) DEFAULT 'brak');
 )sql");
     auto r = run();
-    EXPECT_NE(r.console.find("     Order headers rewrite\n7 \n     Order details rewrite\n"), std::string::npos)
+    EXPECT_NE(r.console.find("     Order headers rewrite\n7 \n     Order details rewrite\n"),
+              std::string::npos)
         << r.console;
     EXPECT_EQ(dump("baza11.db", "zamowienie"),
               std::vector<std::string>{"i:7|i:7|t:2000-01-01|i:0|f:12.75|i:0|t:none|t:brak"});
@@ -208,9 +210,11 @@ TEST_F(CarryOverTest, AMissingTableEndsTheRunWithTheReportAndStartsNothing) {
         SCOPED_TRACE(c.name);
         fs::remove("baza.db");
         fs::remove("baza11.db");
-        makeDb("baza.db", kPreviousData + std::string(*c.dropInPrevious ? "DROP TABLE " : "") + c.dropInPrevious);
+        makeDb("baza.db",
+               kPreviousData + std::string(*c.dropInPrevious ? "DROP TABLE " : "") + c.dropInPrevious);
         if (std::string(c.dropInCurrent) != "*")
-            makeDb("baza11.db", *c.dropInCurrent ? std::string("DROP TABLE ") + c.dropInCurrent : std::string());
+            makeDb("baza11.db",
+                   *c.dropInCurrent ? std::string("DROP TABLE ") + c.dropInCurrent : std::string());
         auto r = run();
         expectReport(r.console, c.prefix, c.message);
         EXPECT_TRUE(r.started.empty());
@@ -222,7 +226,9 @@ TEST_F(CarryOverTest, AMissingTableEndsTheRunWithTheReportAndStartsNothing) {
 
 TEST_F(CarryOverTest, AStatementFailingWhileRunningIsReportedAndTheRunGoesOnUnlessItsBatchIsLost) {
     // kFullConsole up to and including `line`, and the rest after it.
-    auto upTo = [](const std::string& line) { return kFullConsole.substr(0, kFullConsole.find(line) + line.size()); };
+    auto upTo = [](const std::string& line) {
+        return kFullConsole.substr(0, kFullConsole.find(line) + line.size());
+    };
     auto withLineAfter = [&](const std::string& line, const std::string& added) {
         return upTo(line) + added + kFullConsole.substr(upTo(line).size());
     };
@@ -230,9 +236,9 @@ TEST_F(CarryOverTest, AStatementFailingWhileRunningIsReportedAndTheRunGoesOnUnle
     const std::vector<std::string> carried = {"10=10.5", "11=4.25", "12=3.0", "13=4.0", "14=5.0"};
     struct Case {
         const char* name;
-        std::string setup;   // run on "baza11.db" after kCurrentData
-        std::string console; // the whole console, or what comes before the report
-        std::string report;  // message of the exception report; "" when the run goes on
+        std::string setup;              // run on "baza11.db" after kCurrentData
+        std::string console;            // the whole console, or what comes before the report
+        std::string report;             // message of the exception report; "" when the run goes on
         std::vector<std::string> lines; // row ids of the order lines in "baza11.db" afterwards
         std::vector<std::string> prices;
     };
@@ -240,23 +246,34 @@ TEST_F(CarryOverTest, AStatementFailingWhileRunningIsReportedAndTheRunGoesOnUnle
         {"line refused by a unique index",
          "CREATE UNIQUE INDEX line_once ON zamowienie_e(id_zamowienie, poz);"
          "INSERT INTO zamowienie_e(oid, id_zamowienie, poz, nazwa) VALUES (20, 1, 2, 'taken');",
-         withLineAfter("1 Uszczelka\n", "     Row 2 of zamowienie_e not copied: DATASETNEW: UNIQUE constraint failed: "
-                                        "zamowienie_e.id_zamowienie, zamowienie_e.poz\n"),
-         "", {"1", "3", "20"}, carried},
+         withLineAfter("1 Uszczelka\n",
+                       "     Row 2 of zamowienie_e not copied: DATASETNEW: UNIQUE constraint failed: "
+                       "zamowienie_e.id_zamowienie, zamowienie_e.poz\n"),
+         "",
+         {"1", "3", "20"},
+         carried},
         {"line whose refusal rolls the batch back",
          "CREATE TRIGGER no_seals BEFORE INSERT ON zamowienie_e WHEN NEW.nazwa = 'Uszczelka'"
          " BEGIN SELECT RAISE(ROLLBACK, 'no seals'); END;",
-         upTo("1 Uszczelka\n"), "DATASETNEW: no seals.", {}, untouched},
+         upTo("1 Uszczelka\n"),
+         "DATASETNEW: no seals.",
+         {},
+         untouched},
         {"price refused",
          "CREATE TRIGGER dear BEFORE UPDATE OF price ON czesci WHEN NEW.price > 10"
          " BEGIN SELECT RAISE(ABORT, 'too dear'); END;",
-         withLineAfter("Prices rewrite \nFiltr\n", "     Price of part 10 not written: DATASETNEW: too dear\n"), "",
+         withLineAfter("Prices rewrite \nFiltr\n",
+                       "     Price of part 10 not written: DATASETNEW: too dear\n"),
+         "",
          {"1", "2", "3"},
          {"10=1.0", "11=4.25", "12=3.0", "13=4.0", "14=5.0"}},
         {"price whose refusal rolls the batch back",
          "CREATE TRIGGER dear BEFORE UPDATE OF price ON czesci WHEN NEW.price > 10"
          " BEGIN SELECT RAISE(ROLLBACK, 'too dear'); END;",
-         upTo("Prices rewrite \nFiltr\n"), "DATASETNEW: too dear.", {"1", "2", "3"}, untouched},
+         upTo("Prices rewrite \nFiltr\n"),
+         "DATASETNEW: too dear.",
+         {"1", "2", "3"},
+         untouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,12 +302,14 @@ TEST_F(CarryOverTest, AFailureRollsBackOnlyTheBatchUnderWay) {
     {
         auto db = makeDb("baza.db");
         Transaction tx(*db);
-        Statement ins(*db, "INSERT INTO zamowienie(oid, id_zamowienie, data, uwagi) VALUES (?1, ?1, 'd', ?2)");
+        Statement ins(*db,
+                      "INSERT INTO zamowienie(oid, id_zamowienie, data, uwagi) VALUES (?1, ?1, 'd', ?2)");
         for (int i = 1; i <= bad; ++i)
             ins.run({SqlValue::integer(i), i == bad ? SqlValue::text("x") : SqlValue::null()});
         tx.commit();
     }
-    makeDb("baza11.db", "DROP TABLE zamowienie; CREATE TABLE zamowienie (id_zamowienie INTEGER, data VARCHAR(10));");
+    makeDb("baza11.db",
+           "DROP TABLE zamowienie; CREATE TABLE zamowienie (id_zamowienie INTEGER, data VARCHAR(10));");
     auto r = run();
     EXPECT_TRUE(r.started.empty());
     EXPECT_NE(r.console.find(std::to_string(bad - 1) + " d\n" + std::to_string(bad) + " d\nexception at "),
@@ -304,7 +323,8 @@ TEST_F(CarryOverTest, AFailedStartOfTheCatalogueIsReportedAfterTheCarryOver) {
     makeDb("baza.db", kPreviousData);
     makeDb("baza11.db", kCurrentData);
     std::ostringstream out;
-    rir::TForm1 app(out, "/x/rir.exe", {}, [](const std::string& cmd) { rir::startDetached(cmd + ".missing"); });
+    rir::TForm1 app(out, "/x/rir.exe", {},
+                    [](const std::string& cmd) { rir::startDetached(cmd + ".missing"); });
     app.Run();
     expectReport(out.str(), kFullConsole, "Failed to execute " + kCatalogue + ".missing : 2.");
     EXPECT_EQ(dump("baza11.db", "zamowienie_e").size(), 3u);
@@ -334,17 +354,22 @@ const std::string kHelp = "Usage: /opt/vortel/rir.exe -h\n";
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, OptionTest,
     ::testing::Values(
-        OptionCase{{}, kRunOnly, true}, OptionCase{{"-h"}, kHelp, false}, OptionCase{{"--help"}, kHelp, false},
-        OptionCase{{"baza", "-h"}, kHelp, false}, OptionCase{{"-hh"}, kRunOnly, true},
+        OptionCase{{}, kRunOnly, true}, OptionCase{{"-h"}, kHelp, false},
+        OptionCase{{"--help"}, kHelp, false}, OptionCase{{"baza", "-h"}, kHelp, false},
+        OptionCase{{"-hh"}, kRunOnly, true},
         OptionCase{{"-H"}, "exception at 00000000:\nInvalid option at position 1: \"H\".\n", false},
         OptionCase{{"-x"}, "exception at 00000000:\nInvalid option at position 1: \"x\".\n", false},
-        OptionCase{{"--help=1"}, "exception at 00000000:\nOption at position 1 does not allow an argument: help.\n",
+        OptionCase{{"--help=1"},
+                   "exception at 00000000:\nOption at position 1 does not allow an argument: help.\n",
                    false},
-        OptionCase{{"--help="}, "exception at 00000000:\nOption at position 1 does not allow an argument: help.\n",
+        OptionCase{{"--help="},
+                   "exception at 00000000:\nOption at position 1 does not allow an argument: help.\n",
                    false},
         OptionCase{{"--Help"}, "exception at 00000000:\nInvalid option at position 1: \"Help\".\n", false},
-        OptionCase{{"--verbose=2"}, "exception at 00000000:\nInvalid option at position 1: \"verbose\".\n", false},
-        OptionCase{{"plik", "-h", "-q"}, "exception at 00000000:\nInvalid option at position 3: \"q\".\n", false},
+        OptionCase{
+            {"--verbose=2"}, "exception at 00000000:\nInvalid option at position 1: \"verbose\".\n", false},
+        OptionCase{
+            {"plik", "-h", "-q"}, "exception at 00000000:\nInvalid option at position 3: \"q\".\n", false},
         // Only the first bad letter of a group is named.
         OptionCase{{"-xy", "-z"}, "exception at 00000000:\nInvalid option at position 1: \"x\".\n", false},
         OptionCase{{"-hx"}, "exception at 00000000:\nInvalid option at position 1: \"x\".\n", false},

@@ -29,17 +29,18 @@ protected:
 
     void writeStandIn() {
         const fs::path p = prog_ / "katalogvortel.exe";
-        std::ofstream(p) << "#!/bin/sh\n{ pwd; echo \"$#\"; } > \"" << (root_ / "started.tmp").string() << "\"\n"
-                         << "mv \"" << (root_ / "started.tmp").string() << "\" \"" << (root_ / "started").string()
-                         << "\"\n";
+        std::ofstream(p) << "#!/bin/sh\n{ pwd; echo \"$#\"; } > \"" << (root_ / "started.tmp").string()
+                         << "\"\n"
+                         << "mv \"" << (root_ / "started.tmp").string() << "\" \""
+                         << (root_ / "started").string() << "\"\n";
         fs::permissions(p, fs::perms::owner_all);
     }
 
     // Runs rir.exe in the working folder; returns its console and sets `status` to its exit status.
     std::string runRir(const std::string& args, int& status) {
         const fs::path console = root_ / "console.txt";
-        const std::string cmd = "cd '" + work_.string() + "' && '" + (prog_ / "rir.exe").string() + "' " + args +
-                                " > '" + console.string() + "' 2>&1";
+        const std::string cmd = "cd '" + work_.string() + "' && '" + (prog_ / "rir.exe").string() + "' " +
+                                args + " > '" + console.string() + "' 2>&1";
         const int rc = std::system(cmd.c_str());
         status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
         return readFile(console);

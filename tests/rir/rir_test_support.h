@@ -84,10 +84,18 @@ inline std::vector<std::string> dump(const std::string& file, const std::string&
             if (c)
                 row += '|';
             switch (sqlite3_column_type(st.handle(), c)) {
-            case SQLITE_NULL: row += "null"; break;
-            case SQLITE_INTEGER: row += "i:" + st.columnText(c); break;
-            case SQLITE_FLOAT: row += "f:" + st.columnText(c); break;
-            default: row += "t:" + st.columnText(c); break;
+            case SQLITE_NULL:
+                row += "null";
+                break;
+            case SQLITE_INTEGER:
+                row += "i:" + st.columnText(c);
+                break;
+            case SQLITE_FLOAT:
+                row += "f:" + st.columnText(c);
+                break;
+            default:
+                row += "t:" + st.columnText(c);
+                break;
             }
         }
         rows.push_back(row);

@@ -1,7 +1,7 @@
 #include "program_folder.h"
 
-#include "shell/parametry.h"
 #include "schema.h"
+#include "shell/parametry.h"
 
 #include <QDir>
 
@@ -15,11 +15,17 @@ TestProgramFolder::TestProgramFolder() {
 
 TestProgramFolder::~TestProgramFolder() = default;
 
-QString TestProgramFolder::path() const { return QDir::toNativeSeparators(dir_.path()) + QDir::separator(); }
+QString TestProgramFolder::path() const {
+    return QDir::toNativeSeparators(dir_.path()) + QDir::separator();
+}
 
-std::string TestProgramFolder::dbPath() const { return (path() + QStringLiteral("baza11.db")).toStdString(); }
+std::string TestProgramFolder::dbPath() const {
+    return (path() + QStringLiteral("baza11.db")).toStdString();
+}
 
-Database& TestProgramFolder::db() { return *db_; }
+Database& TestProgramFolder::db() {
+    return *db_;
+}
 
 void TestProgramFolder::exec(const std::string& sql, const SqlParams& params) {
     Statement st(*db_, sql);

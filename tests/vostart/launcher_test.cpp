@@ -12,7 +12,9 @@ using namespace vostart_test;
 
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 TEST(VersionCompare, ComparesByteByByte) {
     struct Case {
@@ -20,16 +22,16 @@ TEST(VersionCompare, ComparesByteByByte) {
         int expected;
     };
     const Case cases[] = {
-        {"1.10", "1.9", -1},  // not numbers: '1' < '9'
+        {"1.10", "1.9", -1}, // not numbers: '1' < '9'
         {"1.9", "1.10", 1},
-        {"1.1 ", "1.1", 1},   // the longer text sorts after its beginning
+        {"1.1 ", "1.1", 1}, // the longer text sorts after its beginning
         {"1.1", "1.1 ", -1},
-        {"1.1b", "1.1B", 1},  // letter case counts
+        {"1.1b", "1.1B", 1}, // letter case counts
         {"1.0", "1.0", 0},
         {"", "", 0},
-        {"", "1.0", -1},      // the empty text sorts before any other
+        {"", "1.0", -1}, // the empty text sorts before any other
         {"1.0", "", 1},
-        {"\xE9", "z", 1},     // bytes above 127 count as 128..255
+        {"\xE9", "z", 1}, // bytes above 127 count as 128..255
         {std::string("a\0b", 3), std::string("a\0c", 3), -1},
     };
     for (const auto& c : cases) {
@@ -41,7 +43,7 @@ TEST(VersionCompare, ComparesByteByByte) {
 TEST(VersionText, IsTheFirstLineAsStored) {
     struct Case {
         const char* name;
-        std::optional<std::string> content;  // nothing: the file does not exist
+        std::optional<std::string> content; // nothing: the file does not exist
         std::string expected;
     };
     const Case cases[] = {
@@ -67,7 +69,7 @@ TEST(VersionText, IsTheFirstLineAsStored) {
 
 TEST(VersionText, UnreadableFileIsAnError) {
     TempFolder folder;
-    fs::create_directory(folder / "sakt.dat");  // exists, but cannot be read as a file
+    fs::create_directory(folder / "sakt.dat"); // exists, but cannot be read as a file
     EXPECT_THROW(vostart::readVersionText(folder.withSeparator() + "sakt.dat"), vostart::LauncherError);
 }
 
@@ -87,7 +89,9 @@ struct Outcome {
 
 Outcome runIn(const TempFolder& folder, bool realStarter = false) {
     Outcome run;
-    auto box = [&](const std::string& title, const std::string& text) { run.boxes.emplace_back(title, text); };
+    auto box = [&](const std::string& title, const std::string& text) {
+        run.boxes.emplace_back(title, text);
+    };
     if (realStarter) {
         run.exitCode = vostart::runLauncher(folder.withSeparator(), box);
     } else {
@@ -132,12 +136,13 @@ TEST(Launcher, DecidesFromTheVersionTexts) {
         EXPECT_TRUE(run.boxes.empty());
         if (c.update) {
             EXPECT_EQ(run.started, std::vector<std::string>{folder.withSeparator() + "rir.exe"});
-            const std::string staged = c.sakt ? vostart::readVersionText((folder / "sakt.dat").string()) : "1.0";
+            const std::string staged =
+                c.sakt ? vostart::readVersionText((folder / "sakt.dat").string()) : "1.0";
             EXPECT_EQ(readFile(folder / "ver.dat"), staged + "\r\n");
             EXPECT_EQ(readFile(folder / "rir.exe"), "new carry-over program");
         } else {
             EXPECT_EQ(run.started, std::vector<std::string>{folder.withSeparator() + "katalogvortel.exe"});
-            EXPECT_EQ(readFile(folder / "ver.dat"), c.ver);  // left as it was, or still missing
+            EXPECT_EQ(readFile(folder / "ver.dat"), c.ver); // left as it was, or still missing
             EXPECT_FALSE(fs::exists(folder / "rir.exe"));
         }
     }
@@ -242,7 +247,7 @@ TEST(Launcher, UnwritableInstalledVersionKeepsTheCopyAndStartsNothing) {
     EXPECT_EQ(run.boxes[0].first, "Error");
     EXPECT_NE(run.boxes[0].second.find("ver.dat"), std::string::npos) << run.boxes[0].second;
     EXPECT_TRUE(run.started.empty());
-    EXPECT_EQ(readFile(folder / "rir.exe"), "new");  // the copy ran before the write
+    EXPECT_EQ(readFile(folder / "rir.exe"), "new"); // the copy ran before the write
 }
 
 TEST(Launcher, ProgramThatCannotStartIsReportedWithItsCommandLineAndErrorNumber) {
@@ -250,7 +255,7 @@ TEST(Launcher, ProgramThatCannotStartIsReportedWithItsCommandLineAndErrorNumber)
         const char* name;
         std::optional<std::string> sakt;
         const char* program;
-        bool present;  // present but not executable, or missing
+        bool present; // present but not executable, or missing
         int error;
     };
     const Case cases[] = {
@@ -272,9 +277,10 @@ TEST(Launcher, ProgramThatCannotStartIsReportedWithItsCommandLineAndErrorNumber)
         EXPECT_EQ(run.exitCode, 1);
         ASSERT_EQ(run.boxes.size(), 1u);
         EXPECT_EQ(run.boxes[0].first, "Error");
-        EXPECT_EQ(run.boxes[0].second,
-                  "Failed to execute " + folder.withSeparator() + c.program + " : " + std::to_string(c.error));
-        EXPECT_EQ(readFile(folder / "ver.dat"), c.sakt ? std::optional<std::string>(*c.sakt + "\r\n") : std::nullopt);
+        EXPECT_EQ(run.boxes[0].second, "Failed to execute " + folder.withSeparator() + c.program + " : " +
+                                           std::to_string(c.error));
+        EXPECT_EQ(readFile(folder / "ver.dat"),
+                  c.sakt ? std::optional<std::string>(*c.sakt + "\r\n") : std::nullopt);
     }
 }
 

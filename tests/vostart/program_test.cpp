@@ -76,7 +76,7 @@ void runLauncher(const std::string& program, const fs::path& workDir) {
 
 struct ProgramCase {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> files;  // path in the program folder, bytes
+    std::vector<std::pair<std::string, std::string>> files; // path in the program folder, bytes
     std::vector<std::string> standIns;                      // where copies of the stand-in go
     const char* started;                                    // the program that runs, or none
     std::optional<std::string> verAfter;                    // "ver.dat" afterwards, or missing
@@ -84,7 +84,9 @@ struct ProgramCase {
 };
 
 // Test names in reports show the case's name.
-void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LauncherProgram : public ::testing::TestWithParam<ProgramCase> {};
 
@@ -117,29 +119,60 @@ TEST_P(LauncherProgram, StartsTheRightProgramAndLeavesTheRightFiles) {
 }
 
 const ProgramCase programCases[] = {
-    {"NoVersionFiles", {}, {"katalogvortel.exe", "rir/bin/rir.exe"}, "katalogvortel.exe", std::nullopt,
+    {"NoVersionFiles",
+     {},
+     {"katalogvortel.exe", "rir/bin/rir.exe"},
+     "katalogvortel.exe",
+     std::nullopt,
      {{"sakt.dat", std::nullopt}, {"rir.exe", std::nullopt}}},
     {"StagedWithoutInstalledVersion",
      {{"sakt.dat", "1.2\r\n"}, {"rir/bin/readme.txt", "new readme"}, {"rir/bin/vostart.exe", "new launcher"}},
-     {"katalogvortel.exe", "rir/bin/rir.exe"}, "rir.exe", "1.2\r\n",
+     {"katalogvortel.exe", "rir/bin/rir.exe"},
+     "rir.exe",
+     "1.2\r\n",
      {{"readme.txt", "new readme"}, {"vostart.exe", "new launcher"}, {"sakt.dat", "1.2\r\n"}}},
-    {"EqualTexts", {{"sakt.dat", "1.5\r\n"}, {"ver.dat", "1.5\r\n"}, {"rir/bin/readme.txt", "new"}},
-     {"katalogvortel.exe", "rir/bin/rir.exe"}, "katalogvortel.exe", "1.5\r\n",
+    {"EqualTexts",
+     {{"sakt.dat", "1.5\r\n"}, {"ver.dat", "1.5\r\n"}, {"rir/bin/readme.txt", "new"}},
+     {"katalogvortel.exe", "rir/bin/rir.exe"},
+     "katalogvortel.exe",
+     "1.5\r\n",
      {{"readme.txt", std::nullopt}, {"rir.exe", std::nullopt}}},
-    {"NumbersAreNotCompared", {{"sakt.dat", "1.10\r\n"}, {"ver.dat", "1.9\r\n"}},
-     {"katalogvortel.exe", "rir/bin/rir.exe"}, "katalogvortel.exe", "1.9\r\n", {}},
-    {"TwoLineStagedFile", {{"sakt.dat", "1.3\r\n7.0\r\n"}, {"ver.dat", "1.2\r\n"}},
-     {"katalogvortel.exe", "rir/bin/rir.exe"}, "rir.exe", "1.3\r\n", {}},
-    {"TrailingBlankIsKept", {{"sakt.dat", "1.1 \r\n"}, {"ver.dat", "1.1\r\n"}},
-     {"katalogvortel.exe", "rir/bin/rir.exe"}, "rir.exe", "1.1 \r\n", {}},
+    {"NumbersAreNotCompared",
+     {{"sakt.dat", "1.10\r\n"}, {"ver.dat", "1.9\r\n"}},
+     {"katalogvortel.exe", "rir/bin/rir.exe"},
+     "katalogvortel.exe",
+     "1.9\r\n",
+     {}},
+    {"TwoLineStagedFile",
+     {{"sakt.dat", "1.3\r\n7.0\r\n"}, {"ver.dat", "1.2\r\n"}},
+     {"katalogvortel.exe", "rir/bin/rir.exe"},
+     "rir.exe",
+     "1.3\r\n",
+     {}},
+    {"TrailingBlankIsKept",
+     {{"sakt.dat", "1.1 \r\n"}, {"ver.dat", "1.1\r\n"}},
+     {"katalogvortel.exe", "rir/bin/rir.exe"},
+     "rir.exe",
+     "1.1 \r\n",
+     {}},
     {"SubFolderIsNotCopied",
      {{"sakt.dat", "1.2"}, {"rir/bin/top.txt", "top"}, {"rir/bin/sub/inner.txt", "inner"}},
-     {"katalogvortel.exe", "rir/bin/rir.exe"}, "rir.exe", "1.2\r\n",
+     {"katalogvortel.exe", "rir/bin/rir.exe"},
+     "rir.exe",
+     "1.2\r\n",
      {{"top.txt", "top"}, {"sub/inner.txt", std::nullopt}, {"inner.txt", std::nullopt}}},
-    {"OldCarryOverIsReplaced", {{"sakt.dat", "2.0"}, {"ver.dat", "1.9\r\n"}, {"rir.exe", "old, not a program"}},
-     {"katalogvortel.exe", "rir/bin/rir.exe"}, "rir.exe", "2.0\r\n", {}},
-    {"NoCarryOverAfterCopy", {{"sakt.dat", "1.2"}, {"rir/bin/top.txt", "top"}}, {"katalogvortel.exe"}, nullptr,
-     "1.2\r\n", {{"top.txt", "top"}}},
+    {"OldCarryOverIsReplaced",
+     {{"sakt.dat", "2.0"}, {"ver.dat", "1.9\r\n"}, {"rir.exe", "old, not a program"}},
+     {"katalogvortel.exe", "rir/bin/rir.exe"},
+     "rir.exe",
+     "2.0\r\n",
+     {}},
+    {"NoCarryOverAfterCopy",
+     {{"sakt.dat", "1.2"}, {"rir/bin/top.txt", "top"}},
+     {"katalogvortel.exe"},
+     nullptr,
+     "1.2\r\n",
+     {{"top.txt", "top"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LauncherProgram, ::testing::ValuesIn(programCases),
@@ -153,7 +186,7 @@ TEST(LauncherProgramRuns, NextStartAfterAnUpdateRunsTheCatalogue) {
     writeFile(folder / "sakt.dat", "3.0\r\n");
     writeFile(folder / "ver.dat", "2.9\r\n");
 
-    runLauncher((folder / "vostart.exe").string(), work.path());  // no carry-over program: nothing runs
+    runLauncher((folder / "vostart.exe").string(), work.path()); // no carry-over program: nothing runs
     EXPECT_EQ(readFile(folder / "ver.dat"), "3.0\r\n");
     runLauncher((folder / "vostart.exe").string(), work.path());
 

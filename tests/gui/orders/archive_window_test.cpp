@@ -101,8 +101,9 @@ TEST_F(ArchiveTest, LoadAddsTheArchivedLinesWithTheirPricesAndRenumbers) {
     EXPECT_FALSE(farch_zam->isVisible());
     EXPECT_EQ(farch_zam->WART_ZWR, 1);
     // The archived lines keep their numbers until the renumbering; a tie goes to the line added first.
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1000.001 1.0 1 1.0", "2 7000.001 5.5 2 11.0", "3 1000.002 2.0 1 2.0",
-                                                 "4 1000.002 7.0 1 7.0", "5 1000.003 4.0 1 4.0"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1000.001 1.0 1 1.0", "2 7000.001 5.5 2 11.0",
+                                                 "3 1000.002 2.0 1 2.0", "4 1000.002 7.0 1 7.0",
+                                                 "5 1000.003 4.0 1 4.0"}));
     EXPECT_EQ(Totals(), "6 25.0");
     EXPECT_EQ(Grid()->model()->rowCount(), 5);
     EXPECT_NE(Edit("Edit4")->text(), "1999-01-01");

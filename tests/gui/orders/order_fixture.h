@@ -37,8 +37,9 @@ protected:
                        const std::string& nazwa = "part") {
         folder.exec("insert into zamowienie_e (id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa) "
                     "values (?, ?, ?, ?, ?, ?, ?)",
-                    {SqlValue::integer(order), SqlValue::integer(poz), SqlValue::text(code), SqlValue::number(cena),
-                     SqlValue::integer(ilosc), SqlValue::real(std::stod(cena) * ilosc), SqlValue::text(nazwa)});
+                    {SqlValue::integer(order), SqlValue::integer(poz), SqlValue::text(code),
+                     SqlValue::number(cena), SqlValue::integer(ilosc),
+                     SqlValue::real(std::stod(cena) * ilosc), SqlValue::text(nazwa)});
     }
 
     template <class T> T* Ctl(QWidget* w, const char* name) {
@@ -71,9 +72,10 @@ protected:
     // "poz code cena ilosc wartosc" of the open order's lines, in line order.
     std::vector<std::string> Lines() {
         std::vector<std::string> rows;
-        Statement st(folder.db(),
-                     "select poz, code, ifnull(cena,'-'), ilosc, ifnull(wartosc,'-') from zamowienie_e "
-                     "where id_zamowienie=(select id_zamowienie from zamowienie where stan=0) order by poz, oid");
+        Statement st(
+            folder.db(),
+            "select poz, code, ifnull(cena,'-'), ilosc, ifnull(wartosc,'-') from zamowienie_e "
+            "where id_zamowienie=(select id_zamowienie from zamowienie where stan=0) order by poz, oid");
         while (st.step())
             rows.push_back(st.columnText(0) + " " + st.columnText(1) + " " + st.columnText(2) + " " +
                            st.columnText(3) + " " + st.columnText(4));
@@ -86,9 +88,7 @@ protected:
     }
 
     // Text the lines grid shows.
-    QString GridText(int row, int column) {
-        return Grid()->model()->index(row, column).data().toString();
-    }
+    QString GridText(int row, int column) { return Grid()->model()->index(row, column).data().toString(); }
 
 private:
     int partId_ = 0;

@@ -12,8 +12,9 @@ TEST_F(OrderTest, ALineStoresQuantityTimesPriceAndTheTotalsFollow) {
     Click(Btn("Button2"));
 
     EXPECT_EQ(Lines(), Rows{"1 1234.567 12.1 3 36.3"});
-    EXPECT_EQ(folder.scalar("select typeof(wartosc)||' '||typeof(cena)||' '||typeof(ilosc) from zamowienie_e"),
-              "real real integer");
+    EXPECT_EQ(
+        folder.scalar("select typeof(wartosc)||' '||typeof(cena)||' '||typeof(ilosc) from zamowienie_e"),
+        "real real integer");
     EXPECT_EQ(Totals(), "3 36.3");
     EXPECT_EQ(Edit("DBEdit7")->text(), "3");
     EXPECT_EQ(Edit("DBEdit8")->text(), "36.3");
@@ -65,7 +66,8 @@ TEST_F(OrderTest, LinesAddedAfterTheFirstStoreTheRemarksAndOrderNumber) {
     dod_form->findChild<QPlainTextEdit*>("Memo2")->setPlainText("ring\nfirst");
     Edit("Edit2")->setText("X-9");
     Click(Btn("Button2"));
-    EXPECT_EQ(folder.scalar("select uwagi||'|'||cid_zamowienia from zamowienie where stan=0"), "ringfirst|X-9");
+    EXPECT_EQ(folder.scalar("select uwagi||'|'||cid_zamowienia from zamowienie where stan=0"),
+              "ringfirst|X-9");
 }
 
 TEST_F(OrderTest, ChangeQuantityAppliesToTheSelectedLine) {
@@ -166,8 +168,9 @@ TEST_F(OrderTest, TotalsAndRenumberingFollowTheLines) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(lines[i].substr(0, 2), std::to_string(i + 1) + " ") << lines[i];
     // Ties keep the order the database returns; distinct numbers keep their order.
-    EXPECT_EQ(folder.scalar("select group_concat(code, '') from (select code from zamowienie_e order by poz)"),
-              "abcde");
+    EXPECT_EQ(
+        folder.scalar("select group_concat(code, '') from (select code from zamowienie_e order by poz)"),
+        "abcde");
     EXPECT_EQ(Totals(), "15 181.5");
 }
 

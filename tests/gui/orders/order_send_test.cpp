@@ -47,9 +47,11 @@ TEST_F(OrderSendTest, EmailCarriesTheWholeOrderAndArchivesIt) {
     EXPECT_TRUE(body.contains("  Deliver 50% by Friday & call #3\n")) << body.toStdString();
     EXPECT_TRUE(body.contains(" :[ 136.3 ]\n")) << body.toStdString();
 
-    EXPECT_EQ(folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::number(id)}), "2");
-    EXPECT_EQ(folder.scalar("select cid_zamowienia from zamowienie where id_zamowienie=?", {SqlValue::number(id)}),
-              "A/17");
+    EXPECT_EQ(folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::number(id)}),
+              "2");
+    EXPECT_EQ(
+        folder.scalar("select cid_zamowienia from zamowienie where id_zamowienie=?", {SqlValue::number(id)}),
+        "A/17");
     EXPECT_NE(OpenId(), id); // a new, empty open order
     EXPECT_FALSE(Btn("Button1")->isEnabled());
 }
@@ -85,6 +87,7 @@ TEST_F(OrderSendTest, PrintingArchivesTheOrderAndACancelledDialogPrintsNothing) 
     Click(Btn("Button3"));
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_GT(QFile(pdf).size(), 0);
-    EXPECT_EQ(folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::number(id)}), "2");
+    EXPECT_EQ(folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::number(id)}),
+              "2");
     EXPECT_NE(OpenId(), id);
 }

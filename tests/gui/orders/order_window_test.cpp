@@ -23,7 +23,9 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QString Today() { return QDate::currentDate().toString("yyyy-MM-dd"); }
+QString Today() {
+    return QDate::currentDate().toString("yyyy-MM-dd");
+}
 
 } // namespace
 
@@ -46,14 +48,15 @@ TEST_P(OrderNumbering, FirstShowingTakesUpOrCreatesTheOpenOrder) {
 
     EXPECT_EQ(dod_form->RIR_ID_ZAMOWIENIE.toStdString(), c.openId);
     EXPECT_EQ(folder.scalar("select count(*) from zamowienie where stan=0"), std::to_string(c.openOrders));
-    const bool created = c.orders.end() == std::find_if(c.orders.begin(), c.orders.end(),
-                                                        [](auto o) { return o.second == 0; });
+    const bool created = c.orders.end() ==
+                         std::find_if(c.orders.begin(), c.orders.end(), [](auto o) { return o.second == 0; });
     const std::string number = created ? c.openId : "N" + std::string(c.openId);
     EXPECT_EQ(Edit("Edit2")->text().toStdString(), number);
     EXPECT_EQ(Edit("Edit4")->text(), Today());
     if (created) {
-        EXPECT_EQ(folder.scalar("select data||'|'||ilosc||'|'||wartosc||'|'||cid_zamowienia||'|'||ifnull(uwagi,'null') "
-                                "from zamowienie where stan=0"),
+        EXPECT_EQ(folder.scalar(
+                      "select data||'|'||ilosc||'|'||wartosc||'|'||cid_zamowienia||'|'||ifnull(uwagi,'null') "
+                      "from zamowienie where stan=0"),
                   Today().toStdString() + "|0|0.0|" + c.openId + "|null");
     }
 }
@@ -94,7 +97,8 @@ TEST_F(OrderTest, OpeningFromTheMainWindowKeepsTheBoxesAndWaitsForACode) {
     const struct {
         const char* title;
         int width; // 0: the grid's default
-    } columns[] = {{"Pos", 30}, {"Code", 0}, {"Price", 0}, {"Quantity", 0}, {"Value", 0}, {"Description", 200}};
+    } columns[] = {{"Pos", 30},     {"Code", 0},  {"Price", 0},
+                   {"Quantity", 0}, {"Value", 0}, {"Description", 200}};
     ASSERT_EQ(Grid()->model()->columnCount(), 6);
     for (int c = 0; c < 6; ++c) {
         EXPECT_EQ(Grid()->model()->headerData(c, Qt::Horizontal).toString(), columns[c].title) << c;
@@ -266,7 +270,8 @@ TEST_F(OrderTest, PurchaserDataSurviveARestart) {
     DestroyWindows();
     CreateWindows();
     ShowOrder();
-    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(), QString::fromUtf8("Jan Kowalski\nul. Długa 1"));
+    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(),
+              QString::fromUtf8("Jan Kowalski\nul. Długa 1"));
 }
 
 TEST_F(OrderTest, ZamDatLinesEndWithCrLfCrOrLf) {

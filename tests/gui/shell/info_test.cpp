@@ -64,7 +64,9 @@ protected:
             return true;
         });
     }
-    template <class T> T* child(const char* name) { return main_form->findChild<T*>(QString::fromLatin1(name)); }
+    template <class T> T* child(const char* name) {
+        return main_form->findChild<T*>(QString::fromLatin1(name));
+    }
     QString memo(const char* name) { return child<QPlainTextEdit>(name)->toPlainText(); }
     // Shows the window the way the user does: "Info" on the main window.
     void OpenInfo() {
@@ -87,7 +89,8 @@ TEST_F(InfoTest, ShowsTheContactDataOfTheInstallation) {
     EXPECT_EQ(memo("Memo3"), QStringLiteral("Service\nUnit 9\nColdwater\nCW3 4CD\ntel. 000"));
     EXPECT_EQ(memo("Memo2"), QStringLiteral("Sales\nOfenstraße 1\nMusterbach\nGermany"));
     EXPECT_EQ(child<QLabel>("Label3")->text(), QStringLiteral("parts@heater-maker.example"));
-    EXPECT_EQ(child<QLabel>("Label2")->text(), QStringLiteral("If you have any questions please contact us:"));
+    EXPECT_EQ(child<QLabel>("Label2")->text(),
+              QStringLiteral("If you have any questions please contact us:"));
     EXPECT_EQ(child<QLabel>("Image1")->pixmap().size(), QSize(178, 37));
     EXPECT_EQ(child<QPushButton>("Button1")->text(), TLUM[40]);
     if (JEZYK != 0) {
@@ -103,7 +106,7 @@ TEST_F(InfoTest, LayoutOfTheWindow) {
         const char* name;
         QRect geometry;
     } controls[] = {
-        {"Image1", {7, 21, 178, 37}},  {"Memo1", {7, 58, 162, 106}},   {"Memo3", {172, 58, 160, 106}},
+        {"Image1", {7, 21, 178, 37}},   {"Memo1", {7, 58, 162, 106}},    {"Memo3", {172, 58, 160, 106}},
         {"Memo2", {334, 58, 197, 106}}, {"Button1", {456, 184, 75, 25}},
     };
     for (const auto& c : controls) {

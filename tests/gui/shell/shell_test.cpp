@@ -2,13 +2,13 @@
 #include "gui_fixture.h"
 
 #include "browsing/czesci_view.h"
+#include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
 #include "shell/kvwindow.h"
 #include "shell/main_form.h"
 #include "shell/nag_form.h"
 #include "shell/parametry.h"
 #include "update/rir_form.h"
-#include "browsing/urzadzenia_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,12 +31,18 @@ public:
         button = new QPushButton(QStringLiteral("Go"), this);
         button->setObjectName(QStringLiteral("Go"));
         button->setGeometry(10, 10, 80, 25);
-        connect(button, &QPushButton::clicked, this, [this] { RunHandler([this] { if (onClick) onClick(); }); });
+        connect(button, &QPushButton::clicked, this, [this] {
+            RunHandler([this] {
+                if (onClick)
+                    onClick();
+            });
+        });
     }
     void AddOperation(const QString& name, Operation op) { RegisterOperation(name, std::move(op)); }
     // Both operations that the part card offers, recording their calls.
     void AddCardOperations() {
-        AddOperation(QStringLiteral("wyp_dane"), [this](const QString& a) { calls << QStringLiteral("wyp_dane:") + a; });
+        AddOperation(QStringLiteral("wyp_dane"),
+                     [this](const QString& a) { calls << QStringLiteral("wyp_dane:") + a; });
         AddOperation(QStringLiteral("wyp_DATASET"),
                      [this](const QString& a) { calls << QStringLiteral("wyp_DATASET:") + a; });
     }
@@ -85,14 +91,17 @@ protected:
         SetProgramEnder(nullptr);
         GuiTest::TearDown();
     }
-    QPushButton* button(const char* name) { return nag_form->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) {
+        return nag_form->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
     void click(const char* name) {
         QPushButton* b = button(name);
         ASSERT_NE(b, nullptr) << name;
         QTest::mouseClick(b, Qt::LeftButton);
     }
     void addOrder(int id, int stan) {
-        folder.exec("insert into zamowienie(id_zamowienie, data, ilosc, wartosc, stan) values (?, '2024-01-02', 0, 0, ?)",
+        folder.exec("insert into zamowienie(id_zamowienie, data, ilosc, wartosc, stan) values (?, "
+                    "'2024-01-02', 0, 0, ?)",
                     {SqlValue::integer(id), SqlValue::integer(stan)});
     }
     void addLine(int order, int poz, const char* code) {
@@ -101,7 +110,8 @@ protected:
                     {SqlValue::integer(order), SqlValue::integer(poz), SqlValue::text(code)});
     }
     int lines(int order) {
-        return std::stoi(folder.scalar("select count(*) from zamowienie_e where id_zamowienie=?", {SqlValue::integer(order)}));
+        return std::stoi(folder.scalar("select count(*) from zamowienie_e where id_zamowienie=?",
+                                       {SqlValue::integer(order)}));
     }
     std::string stanOf(int order) {
         return folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::integer(order)});
@@ -200,7 +210,8 @@ TEST_F(ShellTest, CatalogueButtonResetsTheDeviceFiltersAndEmptiesTheList) {
     for (bool alreadyVisible : {false, true}) {
         urzadzenia_form->ui.CheckBox1->setChecked(false);
         urzadzenia_form->ui.CheckBox2->setChecked(true);
-        new QTreeWidgetItem(urzadzenia_form->ui.ListView1, QStringList{QStringLiteral("Heater"), QStringLiteral("7")});
+        new QTreeWidgetItem(urzadzenia_form->ui.ListView1,
+                            QStringList{QStringLiteral("Heater"), QStringLiteral("7")});
         EXPECT_EQ(urzadzenia_form->isVisible(), alreadyVisible);
         click("klawisz1");
         EXPECT_TRUE(urzadzenia_form->ui.CheckBox1->isChecked());
@@ -436,7 +447,8 @@ TEST_F(ShellTest, AnExceptionInEventDeliveryReachesTheReport) {
 }
 
 TEST_F(ShellTest, AnExceptionWithoutAMessageIsReportedOnEveryRoute) {
-    const std::function<void()> throwers[] = {[] { throw 42; }, [] { throw std::string("not an exception class"); }};
+    const std::function<void()> throwers[] = {[] { throw 42; },
+                                              [] { throw std::string("not an exception class"); }};
     for (const auto& thrower : throwers) {
         ClearBoxes();
         ProbeWindow probe;
@@ -444,13 +456,13 @@ TEST_F(ShellTest, AnExceptionWithoutAMessageIsReportedOnEveryRoute) {
         probe.onShow = thrower;
         probe.onClose = [&](CloseAction&) { thrower(); };
         probe.SetMainWindow(true);
-        probe.show();                                       // show handler
-        QTest::mouseClick(probe.button, Qt::LeftButton);    // control handler
-        EXPECT_FALSE(probe.close());                        // close handler: stays open
+        probe.show();                                    // show handler
+        QTest::mouseClick(probe.button, Qt::LeftButton); // control handler
+        EXPECT_FALSE(probe.close());                     // close handler: stays open
         FailingWidget w;
         w.fail = thrower;
         QEvent e(QEvent::User);
-        QCoreApplication::sendEvent(&w, &e);                // event delivery
+        QCoreApplication::sendEvent(&w, &e); // event delivery
         EXPECT_EQ(BoxTexts(), std::vector<QString>(4, UnknownExceptionText()));
         for (const auto& box : Boxes())
             EXPECT_EQ(box.kind, msg::Kind::ExceptionReport);
@@ -490,7 +502,8 @@ TEST_F(ShellTest, CallByNameCallsBothOperationsInOrderAndShowsTheWindow) {
     probe.AddCardOperations();
     CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("1000.001"),
                QStringLiteral("wyp_dataset"), QStringLiteral("list"));
-    EXPECT_EQ(probe.calls, (QStringList{QStringLiteral("wyp_dane:1000.001"), QStringLiteral("wyp_DATASET:list")}));
+    EXPECT_EQ(probe.calls,
+              (QStringList{QStringLiteral("wyp_dane:1000.001"), QStringLiteral("wyp_DATASET:list")}));
     EXPECT_TRUE(probe.isVisible());
     EXPECT_EQ(probe.shows, 1);
     EXPECT_TRUE(Boxes().empty());
@@ -507,7 +520,8 @@ TEST_F(ShellTest, CallByNameIgnoresTheLetterCaseOfOperationNames) {
         probe.calls.clear();
         CallByName(QStringLiteral("probe_window"), QString::fromLatin1(c.op1), QStringLiteral("A"),
                    QString::fromLatin1(c.op2), QStringLiteral("B"));
-        EXPECT_EQ(probe.calls, (QStringList{QStringLiteral("wyp_dane:A"), QStringLiteral("wyp_DATASET:B")})) << c.op1;
+        EXPECT_EQ(probe.calls, (QStringList{QStringLiteral("wyp_dane:A"), QStringLiteral("wyp_DATASET:B")}))
+            << c.op1;
     }
     EXPECT_TRUE(Boxes().empty());
 }
@@ -543,7 +557,8 @@ TEST_F(ShellTest, CallByNameFoldsOnlyAsciiLettersOfOperationNames) {
         ClearBoxes();
         CallByName(QStringLiteral("probe_window"), QString::fromUtf8(c.called), QStringLiteral("A"));
         EXPECT_EQ(probe.calls.size(), c.found ? 1 : 0);
-        EXPECT_EQ(BoxTexts(), c.found ? std::vector<QString>{} : std::vector<QString>{QStringLiteral("nie ma")});
+        EXPECT_EQ(BoxTexts(),
+                  c.found ? std::vector<QString>{} : std::vector<QString>{QStringLiteral("nie ma")});
     }
 }
 
@@ -614,7 +629,8 @@ TEST_F(ShellTest, CallByNameShowsAWindowThatClosedItselfInTheOperation) {
 
 TEST_F(ShellTest, AFailingOperationLeavesTheCallAtOnce) {
     ProbeWindow probe;
-    probe.AddOperation(QStringLiteral("wyp_dane"), [](const QString&) { throw std::runtime_error("no such table: czesci"); });
+    probe.AddOperation(QStringLiteral("wyp_dane"),
+                       [](const QString&) { throw std::runtime_error("no such table: czesci"); });
     probe.AddOperation(QStringLiteral("wyp_DATASET"), [&](const QString& a) { probe.calls << a; });
     RunHandler([] {
         CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("A"),

@@ -13,8 +13,8 @@
 using StartupTest = GuiTest;
 
 TEST_F(StartupTest, NineWindowsExistAndOnlyTheMainWindowIsShown) {
-    const char* names[] = {"nag_form",   "urzadzenia_form", "main_form", "schemat_form", "czesci_view",
-                           "czesc_e",    "rir_form",        "dod_form",  "farch_zam"};
+    const char* names[] = {"nag_form", "urzadzenia_form", "main_form", "schemat_form", "czesci_view",
+                           "czesc_e",  "rir_form",        "dod_form",  "farch_zam"};
     for (const char* name : names) {
         KvWindow* w = FindWindow(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr) << name;

@@ -33,7 +33,8 @@ OrderSheet sampleOrder() {
 const char* const kExampleUrl =
     "mailto:?subject=ORDER&body=ORDER 12%0Adate: 2008-03-05%0A..........................%0APurchaser "
     "name%0A  Service shop%0A  Phone 123%0A..........................%0APARTS LIST%0A[Code], Description, "
-    "Quantity%0A[ 4031.071 ], Fan motor, 1%0A[ 4031.200 ], Thermostat 2, 3%0A..........................%0ASUMMARY%0A  "
+    "Quantity%0A[ 4031.071 ], Fan motor, 1%0A[ 4031.200 ], Thermostat 2, "
+    "3%0A..........................%0ASUMMARY%0A  "
     "Quantity :[ 4 ]%0A  Value :[ 215.5 ]%0A..........................%0ARemarks:%0A  Urgent%0A";
 
 // Subject and body of an encoded URL, each decoded on its own from the raw text.
@@ -140,12 +141,9 @@ TEST_F(OrderMailTest, CleanedPartNames) {
         const char* nazwa;
         const char* cleaned;
     } cases[] = {
-        {"Fan motor", "Fan motor, "},
-        {"Valve #2 & seal", "Valve 2  seal, "},
-        {"\"Quoted\"##&&", "Quoted, "},
-        {"", ", "},
-        {"50% off?=", "50% off?=, "},
-        {"Złączka ø12", "Złączka ø12, "},
+        {"Fan motor", "Fan motor, "},   {"Valve #2 & seal", "Valve 2  seal, "},
+        {"\"Quoted\"##&&", "Quoted, "}, {"", ", "},
+        {"50% off?=", "50% off?=, "},   {"Złączka ø12", "Złączka ø12, "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CleanedPartName(QString::fromUtf8(c.nazwa)), QString::fromUtf8(c.cleaned)) << c.nazwa;
@@ -155,8 +153,9 @@ TEST_F(OrderMailTest, EmptyValuesAndEmptyMemos) {
     OrderSheet order;
     const QString body = OrderMailBody(order);
     const QString dots(26, '.');
-    EXPECT_EQ(body, "ORDER \ndate: \n" + dots + "\nPurchaser name\n" + dots + "\nPARTS LIST\n[Code], Description, Quantity\n" +
-                        dots + "\nSUMMARY\n  Quantity :[  ]\n  Value :[  ]\n" + dots + "\nRemarks:\n");
+    EXPECT_EQ(body, "ORDER \ndate: \n" + dots + "\nPurchaser name\n" + dots +
+                        "\nPARTS LIST\n[Code], Description, Quantity\n" + dots +
+                        "\nSUMMARY\n  Quantity :[  ]\n  Value :[  ]\n" + dots + "\nRemarks:\n");
 }
 
 TEST_F(OrderMailTest, MemoLinesAreListedOneByOneEmptyLinesIncluded) {

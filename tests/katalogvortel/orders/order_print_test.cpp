@@ -21,14 +21,16 @@ protected:
     void SetUp() override { FillTextTable(TLUM, 1); }
 };
 
-OrderSheet orderWithLines(int count, QStringList purchaser = {"Service shop", "Phone 123"}, QStringList remarks = {}) {
+OrderSheet orderWithLines(int count, QStringList purchaser = {"Service shop", "Phone 123"},
+                          QStringList remarks = {}) {
     OrderSheet o;
     o.number = "15";
     o.date = "2008-03-05";
     o.purchaserLines = std::move(purchaser);
     o.remarkLines = std::move(remarks);
     for (int i = 1; i <= count; ++i)
-        o.lines.push_back({QString::number(i), QString("C%1").arg(i), QString("Part %1").arg(i), "2.5", "1", "2.5"});
+        o.lines.push_back(
+            {QString::number(i), QString("C%1").arg(i), QString("Part %1").arg(i), "2.5", "1", "2.5"});
     o.totalQuantity = QString::number(count);
     o.totalValue = QString::number(count * 2.5);
     return o;
@@ -57,8 +59,8 @@ TEST(OrderPrintGeometry, PrintUnitAndHalfRoundHalfToEven) {
     const struct {
         int n, d, expected;
     } cases[] = {
-        {4800, 50, 96}, {4825, 50, 96}, {4875, 50, 98}, {4874, 50, 97}, {4826, 50, 97},
-        {4801, 2, 2400}, {4803, 2, 2402}, {4800, 2, 2400}, {24, 50, 0}, {25, 50, 0}, {75, 50, 2},
+        {4800, 50, 96},  {4825, 50, 96},  {4875, 50, 98}, {4874, 50, 97}, {4826, 50, 97}, {4801, 2, 2400},
+        {4803, 2, 2402}, {4800, 2, 2400}, {24, 50, 0},    {25, 50, 0},    {75, 50, 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundHalfEven(c.n, c.d), c.expected) << c.n << "/" << c.d;
@@ -122,7 +124,8 @@ TEST_F(OrderPrintTest, WorkedExampleFirstPage) {
     for (int k = 0; k < 6; ++k) {
         EXPECT_TRUE(hasLine(page, {starts[k] - 12, 1066}, {starts[k] - 12, 1162})) << k;
         EXPECT_TRUE(std::any_of(page.texts.begin(), page.texts.end(), [&](const PrintText& t) {
-            return t.text == line1[k] && t.topLeft == QPoint(starts[k], 1076) && !t.font.bold && t.font.pointSize == 9;
+            return t.text == line1[k] && t.topLeft == QPoint(starts[k], 1076) && !t.font.bold &&
+                   t.font.pointSize == 9;
         })) << k;
     }
     EXPECT_EQ(findText(pages, "C3").item.topLeft, QPoint(384, 1076 + 2 * 106));
@@ -184,7 +187,8 @@ TEST_F(OrderPrintTest, LongOrderContinuesAtTheTopWithoutTitleOrHead) {
     EXPECT_EQ(findText(pages, "C111").item.topLeft.y(), 404);
     for (std::size_t p = 1; p < pages.size(); ++p)
         for (const PrintText& t : pages[p].texts)
-            EXPECT_TRUE(t.text != "ORDER15" && t.text != "Pos" && t.text != "2008-03-05") << t.text.toStdString();
+            EXPECT_TRUE(t.text != "ORDER15" && t.text != "Pos" && t.text != "2008-03-05")
+                << t.text.toStdString();
 }
 
 // Nothing of any order is drawn below the page limit, whatever its length.
@@ -216,7 +220,8 @@ TEST_F(OrderPrintTest, TotalsRuleAndRemarksHeadingStayTogether) {
     EXPECT_EQ(findText(pages, "Remarks").item.topLeft, QPoint(192, 6184 + 298));
 
     // 50 lines: the three rows would end at 6674, so they open the next page together.
-    pages = LayOutOrder(4800, 6800, 0, orderWithLines(50, {"Service shop", "Phone 123"}, {"Urgent", "Call first"}));
+    pages = LayOutOrder(4800, 6800, 0,
+                        orderWithLines(50, {"Service shop", "Phone 123"}, {"Urgent", "Call first"}));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(findText(pages, "C50").page, 0);
     const Found total = findText(pages, "125");
@@ -239,7 +244,8 @@ TEST_F(OrderPrintTest, RemarkLinesBreakThePageLikeOrderLines) {
     QStringList remarks;
     for (int r = 1; r <= 6; ++r)
         remarks << QString("Remark %1").arg(r);
-    const std::vector<PrintPage> pages = LayOutOrder(4800, 6800, 0, orderWithLines(45, {"Service shop", "Phone 123"}, remarks));
+    const std::vector<PrintPage> pages =
+        LayOutOrder(4800, 6800, 0, orderWithLines(45, {"Service shop", "Phone 123"}, remarks));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(findText(pages, "Remark 4").page, 0);
     EXPECT_EQ(findText(pages, "Remark 4").item.topLeft.y(), 5760 + 4 * 106 + 298);
@@ -259,8 +265,8 @@ void setUpPdf(QPrinter& printer, const QString& path) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setResolution(600);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                                      QPageLayout::Millimeter));
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
 }
 
 TEST_F(OrderPrintTest, LongOrderPrintsTheExpectedNumberOfPdfPages) {
@@ -310,7 +316,8 @@ TEST_F(OrderPrintTest, CancelledDialogPrintsNothing) {
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFile::exists(path));
 
-    EXPECT_TRUE(AskAndPrintOrder(printer, nullptr, orderWithLines(2), [](QPrinter&, QWidget*) { return true; }));
+    EXPECT_TRUE(
+        AskAndPrintOrder(printer, nullptr, orderWithLines(2), [](QPrinter&, QWidget*) { return true; }));
     EXPECT_EQ(pdfPageCount(path), 1);
 }
 

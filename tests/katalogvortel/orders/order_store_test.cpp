@@ -1,8 +1,8 @@
 // Plain units of the orders: line values, remarks, number display, "zam.dat", the grid model.
-#include "widgets/dataset_model.h"
 #include "orders/order_store.h"
-#include "program_folder.h"
 #include "orders/purchaser_file.h"
+#include "program_folder.h"
+#include "widgets/dataset_model.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -18,12 +18,12 @@ TEST(OrderLineValue, IsQuantityTimesPriceWithoutRoundingToCents) {
         const char* price;
         const char* value;
     } cases[] = {
-        {3, "12.1", "36.3"},     // 36.300000000000004 in double precision
-        {0, "2.5", "0"},         // quantity 0 is a line of value 0
-        {7, "0.333", "2.331"},   // not rounded to cents
-        {4, "2.5", "10"},        //
-        {1, "", ""},             // no price: no value
-        {2, "abc", ""},          // no number: no value
+        {3, "12.1", "36.3"},   // 36.300000000000004 in double precision
+        {0, "2.5", "0"},       // quantity 0 is a line of value 0
+        {7, "0.333", "2.331"}, // not rounded to cents
+        {4, "2.5", "10"},      //
+        {1, "", ""},           // no price: no value
+        {2, "abc", ""},        // no number: no value
         {9999999, "1e3", "9999999000"},
     };
     for (const Case& c : cases)
@@ -50,9 +50,16 @@ TEST(GroupedNumber, ThousandsAreGroupedWithBlanks) {
         double value;
         const char* text;
     } cases[] = {
-        {0, "0.00"},          {36.3, "36.30"},           {999.994, "999.99"},        {999.995, "1 000.00"},
-        {1000, "1 000.00"},   {123456.7, "123 456.70"},  {1234567.891, "1 234 567.89"}, {-1234.5, "-1 234.50"},
-        {-0.001, "0.00"},     {999999999.99, "999 999 999.99"},
+        {0, "0.00"},
+        {36.3, "36.30"},
+        {999.994, "999.99"},
+        {999.995, "1 000.00"},
+        {1000, "1 000.00"},
+        {123456.7, "123 456.70"},
+        {1234567.891, "1 234 567.89"},
+        {-1234.5, "-1 234.50"},
+        {-0.001, "0.00"},
+        {999999999.99, "999 999 999.99"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatGroupedNumber(c.value).toStdString(), c.text) << c.value;
@@ -95,8 +102,9 @@ TEST(PurchaserFile, AFileThatCannotBeWrittenIsAnError) {
 class DatasetModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder.exec("insert into zamowienie_e (id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa) values "
-                    "(1, 1, 'a', 1.5, 2, 3, 'A'), (1, 2, 'b', NULL, 1, NULL, 'B'), (2, 1, 'c', 4, 1, 4, 'C')");
+        folder.exec(
+            "insert into zamowienie_e (id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa) values "
+            "(1, 1, 'a', 1.5, 2, 3, 'A'), (1, 2, 'b', NULL, 1, NULL, 'B'), (2, 1, 'c', 4, 1, 4, 'C')");
         ds.SetFileName(folder.dbPath());
     }
     TestProgramFolder folder;
@@ -146,7 +154,8 @@ TEST_F(DatasetModelTest, AnnouncesTheCursorRow) {
 
 TEST_F(DatasetModelTest, ADisplayFormatAppliesToNonNullCells) {
     DatasetModel model(ds);
-    model.setColumns({{"wartosc", "Value", -1, [](const std::string& t) { return QString::fromStdString("<" + t + ">"); }}});
+    model.setColumns({{"wartosc", "Value", -1,
+                       [](const std::string& t) { return QString::fromStdString("<" + t + ">"); }}});
     ds.Open("select * from zamowienie_e where id_zamowienie=1 order by poz");
     EXPECT_EQ(model.index(0, 0).data().toString(), "<3.0>");
     EXPECT_EQ(model.index(1, 0).data().toString(), "");

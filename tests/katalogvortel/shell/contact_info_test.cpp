@@ -19,7 +19,9 @@ QString writeIni(const QTemporaryDir& dir, const QByteArray& text) {
     return path;
 }
 
-QString folderOf(const QTemporaryDir& dir) { return QDir::toNativeSeparators(dir.path()) + QDir::separator(); }
+QString folderOf(const QTemporaryDir& dir) {
+    return QDir::toNativeSeparators(dir.path()) + QDir::separator();
+}
 
 } // namespace
 
@@ -45,7 +47,8 @@ TEST(ContactInfo, ReadsQuotedAndPlainValuesAsOneText) {
     const ContactInfo info = ReadContactInfo(path, folderOf(dir));
     EXPECT_EQ(info.heading, QStringLiteral("Zakład, Łódź; \"Vortel\""));
     EXPECT_EQ(info.sparePartsEmail, QStringLiteral("parts@maker.example"));
-    EXPECT_EQ(info.offices[0], (QStringList{QStringLiteral("12 Kiln Street, Unit 3"), QStringLiteral("Ash, Ember")}));
+    EXPECT_EQ(info.offices[0],
+              (QStringList{QStringLiteral("12 Kiln Street, Unit 3"), QStringLiteral("Ash, Ember")}));
     EXPECT_TRUE(info.offices[1].isEmpty());
 }
 

@@ -10,7 +10,7 @@ TEST(Parametry, CodeCondRefusesOnlyTheExactPlaceholders) {
         const char* code;
         bool ok;
     } cases[] = {
-        {"N/A", false}, {"S/R", false}, {"n/a", true}, {"s/r", true}, {" N/A", true},
+        {"N/A", false}, {"S/R", false}, {"n/a", true}, {"s/r", true},      {" N/A", true},
         {"N/A ", true}, {"S/R ", true}, {"", true},    {"1234.567", true},
     };
     for (const auto& c : cases)
