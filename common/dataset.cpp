@@ -1,41 +1,10 @@
 #include "dataset.h"
 
+#include "ascii.h"
 #include "numtext.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-
-namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
-} // namespace
-
-FieldType fieldTypeOf(const std::string& declaredType) {
-    std::string t = upper(declaredType);
-    auto b = t.find_first_not_of(" \t");
-    auto e = t.find_last_not_of(" \t");
-    t = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
-    if (t == "INTEGER" || t == "INT")
-        return FieldType::Integer;
-    if (t.rfind("FLOAT", 0) == 0 || t.rfind("NUMERIC", 0) == 0)
-        return FieldType::Float;
-    if (t == "TEXT")
-        return FieldType::Memo;
-    return FieldType::String;
-}
 
 // ---- Field ----
 
@@ -48,9 +17,7 @@ std::string Field::AsString() const {
     std::string_view t;
     if (!ds_->cell(ds_->cur_, index_, t))
         return {};
-    if (type_ == FieldType::Float)
-        return numtext::formatFloat(*numtext::parseFloat(t));
-    return std::string(t);
+    return *readText(type_, t);
 }
 
 std::int64_t Field::AsInteger() const {
@@ -121,13 +88,7 @@ void Dataset::Open() {
             bool isNull = st.columnIsNull(c);
             if (!isNull) {
                 const std::string_view text = st.columnTextView(c);
-                const FieldType type = fields[static_cast<size_t>(c)].type_;
-                if (text.empty())
-                    isNull = true;
-                else if (type == FieldType::Integer)
-                    isNull = !numtext::parseInteger(text);
-                else if (type == FieldType::Float)
-                    isNull = !numtext::parseFloat(text);
+                isNull = readsAsNull(fields[static_cast<size_t>(c)].type_, text);
                 if (!isNull)
                     arena += text;
             }
@@ -172,22 +133,11 @@ void Dataset::Close() {
     notify(Event::Closed);
 }
 
-void Dataset::Refresh() {
-    int row = cur_;
-    Open();
-    if (row >= 0 && rowCount_ > 0)
-        SetRecNo(std::min(row, rowCount_ - 1));
-}
-
 void Dataset::ExecSQL(const std::string& sql, const SqlParams& params) {
     Statement st(Connection(), sql, name_);
     st.bindAll(params);
     while (st.step()) {
     }
-}
-
-std::int64_t Dataset::LastInsertRowId() {
-    return Connection().lastInsertRowId();
 }
 
 void Dataset::checkOpen() const {
@@ -259,7 +209,7 @@ const Field& Dataset::Fields(int index) const {
 
 const Field* Dataset::FindField(const std::string& name) const {
     for (const Field& f : fields_)
-        if (equalsNoCase(f.name_, name))
+        if (ascii::equalsIgnoringCase(f.name_, name))
             return &f;
     return nullptr;
 }
@@ -273,10 +223,9 @@ const Field& Dataset::FieldByName(const std::string& name) const {
 bool Dataset::Locate(const std::string& fieldName, const std::string& value, bool caseInsensitive) {
     const Field& f = FieldByName(fieldName);
     for (int r = 0; r < rowCount_; ++r) {
-        std::string text = CellText(r, f.index_);
-        if (f.type_ == FieldType::Float && !CellIsNull(r, f.index_))
-            text = numtext::formatFloat(*numtext::parseFloat(text));
-        if (caseInsensitive ? equalsNoCase(text, value) : text == value) {
+        std::string_view stored;
+        const std::string text = cell(r, f.index_, stored) ? *readText(f.type_, stored) : std::string();
+        if (caseInsensitive ? ascii::equalsIgnoringCase(text, value) : text == value) {
             cur_ = r;
             bof_ = eof_ = false;
             notify(Event::Scrolled);

@@ -2,23 +2,17 @@
 // Dataset: a query result held in memory, read by column name, with a cursor.
 //
 // A dataset is bound to one database file and keeps its own connection to it. Opening prepares the
-// statement, binds the parameters and reads every row into memory as text; an empty text is held
-// like NULL. Fields are found by name ignoring case and take their kind from the declared type of
-// the column: INTEGER or INT whole numbers, FLOAT... or NUMERIC... floating-point numbers, TEXT long
-// text, VARCHAR... and computed columns text. A numeric field whose text is no number of its kind
-// (a whole number for INTEGER and INT, "." as the decimal separator for the others) reads as NULL.
+// statement, binds the parameters and reads every row into memory as text. Fields are found by
+// name ignoring the case of ASCII letters; their kind and how a stored value reads (NULL, empty
+// text and numbers of the wrong kind) follow the one rule of stored_value.h.
 #include "database.h"
+#include "stored_value.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-enum class FieldType { Integer, Float, Memo, String };
-
-// The kind of field that a declared column type gives.
-FieldType fieldTypeOf(const std::string& declaredType);
 
 class Dataset;
 
@@ -62,22 +56,16 @@ public:
     void SetFileName(const std::string& fileName);
     const std::string& FileName() const { return fileName_; }
 
-    void SetSQL(const std::string& sql) { sql_ = sql; }
-    const std::string& SQL() const { return sql_; }
-    void SetParams(SqlParams params) { params_ = std::move(params); }
-    const SqlParams& Params() const { return params_; }
-
+    // Runs the statement last given again.
     void Open();
     // Close, set the statement and its parameters, open.
     void Open(const std::string& sql, SqlParams params = {});
     void Close();
-    void Refresh(); // runs the query again and keeps the cursor's row number where it can
     bool Active() const { return active_; }
 
     // Runs the first statement of `sql` once, without reading rows. Throws DbError when the
     // statement cannot be prepared or fails while running.
     void ExecSQL(const std::string& sql, const SqlParams& params = {});
-    std::int64_t LastInsertRowId();
 
     // The cursor as a table has it: after opening or First it stands on the first row with Bof set;
     // Next past the last row keeps the last row and sets Eof, Prior before the first row keeps it

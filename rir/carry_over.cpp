@@ -1,25 +1,17 @@
 #include "carry_over.h"
 
+#include "ascii.h"
 #include "numtext.h"
 #include "progfolder.h"
+#include "program_start.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <spawn.h>
-#include <sys/types.h>
-
-extern char** environ;
-#endif
 
 namespace rir {
 
@@ -143,28 +135,8 @@ void configureSqliteForOneThread() {
 }
 
 void startDetached(const std::string& program) {
-#ifdef _WIN32
-    std::wstring path = std::filesystem::path(program).wstring();
-    std::wstring commandLine = L"\"" + path + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    long long rc = 0;
-    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &info)) {
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    } else {
-        rc = static_cast<long long>(GetLastError());
-    }
-#else
-    pid_t pid = 0;
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
-    const int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-#endif
-    if (rc != 0)
-        throw std::runtime_error("Failed to execute " + program + " : " + std::to_string(rc));
+    if (const int error = startProgramDetached(program))
+        throw std::runtime_error(programStartFailure(program, error));
 }
 
 // ---- source rows ----
@@ -188,17 +160,8 @@ bool SourceRows::Next() {
 }
 
 int SourceRows::FieldIndex(const std::string& name) const {
-    auto same = [](const std::string& a, const std::string& b) {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::toupper(static_cast<unsigned char>(a[i])) !=
-                std::toupper(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
-    };
     for (int c = 0; c < FieldCount(); ++c)
-        if (same(names_[static_cast<size_t>(c)], name))
+        if (ascii::equalsIgnoringCase(names_[static_cast<size_t>(c)], name))
             return c;
     throw DbError(owner_ + ": Field not found : \"" + name + "\"");
 }
@@ -218,25 +181,12 @@ std::string_view SourceRows::text(int col) const {
 }
 
 bool SourceRows::IsNull(int col) const {
-    switch (storage(col)) {
-    case SQLITE_NULL:
-        return true;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return false;
-    default:
-        break;
-    }
-    switch (DataType(col)) {
-    case FieldType::Integer: {
-        const std::string_view t = text(col);
-        return !numtext::parseInteger(t) && !numtext::parseFloat(t);
-    }
-    case FieldType::Float:
-        return !numtext::parseFloat(text(col));
-    default:
-        return sqlite3_column_bytes(st_.handle(), col) == 0;
-    }
+    return storage(col) == SQLITE_NULL || readsAsNull(DataType(col), text(col));
+}
+
+bool SourceRows::HoldsValue(int col) const {
+    const int kind = storage(col);
+    return kind == SQLITE_INTEGER || kind == SQLITE_FLOAT || !IsNull(col);
 }
 
 std::string SourceRows::AsString(int col) const {
@@ -246,12 +196,10 @@ std::string SourceRows::AsString(int col) const {
 }
 
 void SourceRows::AppendString(std::string& out, int col) const {
-    if (IsNull(col))
+    if (storage(col) == SQLITE_NULL)
         return;
-    if (DataType(col) == FieldType::Float)
-        out += numtext::formatFloat(*numtext::parseFloat(text(col)));
-    else
-        out += text(col);
+    if (auto read = readText(DataType(col), text(col)))
+        out += *read;
 }
 
 std::optional<std::int64_t> SourceRows::AsRowId(int col) const {
@@ -328,7 +276,7 @@ std::string CarryTable::INSERTPW(const SourceRows& source) {
     const int count = source.FieldCount();
     used_.assign(static_cast<size_t>(count), '0');
     for (int c = 0; c < count; ++c)
-        if (!source.IsNull(c))
+        if (source.HoldsValue(c))
             used_[static_cast<size_t>(c)] = '1';
 
     Statement& st = insertFor(source);

@@ -50,8 +50,10 @@ void configureSqliteForOneThread();
 void startDetached(const std::string& program);
 
 // The rows of one reading query on "baza.db", taken one at a time, each value read as the dataset
-// reads it (common/dataset.h): fields found by name ignoring case, their kind given by the declared
-// column type, an empty text and a number column holding no number read as null.
+// reads it (the one rule of common/stored_value.h): fields found by name ignoring case, their kind
+// given by the declared column type, an empty text and a number column holding no number of its
+// kind read as null. A copy takes more: every number the database holds goes over as it is stored,
+// also where the reading rule would show none (2.5 in an INTEGER column), so that no value is lost.
 class SourceRows {
 public:
     // Prepares the query; throws DbError (with `owner` in the message) when it cannot be prepared.
@@ -63,7 +65,10 @@ public:
     FieldType DataType(int col) const { return types_[static_cast<size_t>(col)]; }
     int FieldIndex(const std::string& name) const; // throws DbError when missing
 
-    bool IsNull(int col) const;
+    bool IsNull(int col) const; // as the dataset reads it
+    // Whether the copy of the row takes this value: it reads as not null, or the database holds a
+    // number for it.
+    bool HoldsValue(int col) const;
     std::string AsString(int col) const; // "" for null
     void AppendString(std::string& out, int col) const;
     // The whole number that a row id field holds.
@@ -94,10 +99,10 @@ public:
     // Whether the table holds a row with this row id.
     bool FIELDEXIST(std::optional<std::int64_t> rowId) const;
 
-    // Inserts the current row of `source`, listing every column whose value is not null in the
-    // source's column order. Throws DbError when the statement cannot be prepared; returns the
-    // database's message when the insert fails while running, "" when the row went in (its row id
-    // then joins the known ones).
+    // Inserts the current row of `source`, listing every column whose value the copy takes
+    // (SourceRows::HoldsValue) in the source's column order. Throws DbError when the statement cannot be
+    // prepared; returns the database's message when the insert fails while running, "" when the row went in
+    // (its row id then joins the known ones).
     std::string INSERTPW(const SourceRows& source);
 
 private:

@@ -1,20 +1,13 @@
 #include "launcher.h"
 
 #include "progfolder.h"
+#include "program_start.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <spawn.h>
-#include <sys/types.h>
-extern char** environ;
-#endif
 
 namespace fs = std::filesystem;
 
@@ -113,31 +106,8 @@ void writeVersionFile(const std::string& fileName, const std::string& version) {
 }
 
 void startProgram(const std::string& commandLine) {
-    int err = 0;
-#ifdef _WIN32
-    std::wstring program = fs::path(commandLine).wstring();
-    std::wstring arguments = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (CreateProcessW(program.c_str(), arguments.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &info)) {
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    } else {
-        err = static_cast<int>(GetLastError());
-    }
-#else
-    std::string argv0 = commandLine;
-    char* argv[] = {argv0.data(), nullptr};
-    pid_t pid = 0;
-    err = posix_spawn(&pid, commandLine.c_str(), nullptr, nullptr, argv, environ);
-#endif
-    if (err != 0) {
-        char message[64 + 4096];
-        std::snprintf(message, sizeof message, "Failed to execute %s : %d", commandLine.c_str(), err);
-        throw LauncherError(message);
-    }
+    if (const int error = startProgramDetached(commandLine))
+        throw LauncherError(programStartFailure(commandLine, error));
 }
 
 int runLauncher(const std::string& programFolder, const ErrorBox& showError, const ProgramStarter& start) {

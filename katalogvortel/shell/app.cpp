@@ -21,14 +21,9 @@ KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) 
 }
 
 bool KvApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        ReportHandlerException(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ReportHandlerException(UnknownExceptionText());
-    }
-    return false;
+    bool handled = false;
+    RunHandler([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 void CreateWindows() {

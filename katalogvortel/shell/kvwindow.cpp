@@ -1,5 +1,7 @@
 #include "shell/kvwindow.h"
 
+#include "ascii.h"
+#include "caught_exception.h"
 #include "shell/messages.h"
 
 #include <QApplication>
@@ -10,11 +12,7 @@
 namespace {
 // Operation names are looked up with ASCII letters folded to upper case; other characters stay.
 QString asciiUpper(const QString& name) {
-    QString out = name;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
+    return QString::fromStdString(ascii::upper(name.toStdString()));
 }
 } // namespace
 
@@ -47,18 +45,8 @@ void KvWindow::showEvent(QShowEvent* event) {
 
 void KvWindow::closeEvent(QCloseEvent* event) {
     CloseAction action = mainWindow_ ? CloseAction::Free : CloseAction::Hide;
-    try {
-        FormClose(action);
-    } catch (const std::exception& e) {
-        event->ignore(); // a failing close handler keeps the window open
-        ReportHandlerException(QString::fromUtf8(e.what()));
-        return;
-    } catch (...) {
-        event->ignore();
-        ReportHandlerException(UnknownExceptionText());
-        return;
-    }
-    if (action == CloseAction::None) {
+    // A failing close handler keeps the window open.
+    if (!RunReported([&] { FormClose(action); }) || action == CloseAction::None) {
         event->ignore();
         return;
     }
@@ -135,14 +123,17 @@ void ReportHandlerException(const QString& message) {
         EndProgram(1);
 }
 
+bool RunReported(const std::function<void()>& work) {
+    const std::optional<CaughtException> caught = catchException(work);
+    if (!caught)
+        return true;
+    ReportHandlerException(caught->hasMessage ? QString::fromStdString(caught->message)
+                                              : UnknownExceptionText());
+    return false;
+}
+
 void RunHandler(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ReportHandlerException(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ReportHandlerException(UnknownExceptionText());
-    }
+    RunReported(handler);
 }
 
 QString UnknownExceptionText() {

@@ -55,6 +55,8 @@ private:
 // Runs a handler; an exception that escapes it goes to the application's exception report
 // ("SPVortel": OK goes on, Cancel ends the program). Connect every control's signal through it.
 void RunHandler(const std::function<void()>& handler);
+// The same, telling whether the work ended normally (false: an exception was reported).
+bool RunReported(const std::function<void()>& work);
 // The report itself, for an exception caught elsewhere.
 void ReportHandlerException(const QString& message);
 // The report's text for an exception that carries no message of its own.

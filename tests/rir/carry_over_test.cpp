@@ -172,6 +172,29 @@ CREATE TABLE zamowienie (
               std::vector<std::string>{"i:7|i:7|t:2000-01-01|i:0|f:12.75|i:0|t:none|t:brak"});
 }
 
+// A whole-number column holding 2.5 reads as NULL, in the catalogue and on rir's console alike; the
+// copy still carries the 2.5 that the database holds, so that nothing is lost.
+TEST_F(CarryOverTest, AFractionInAWholeNumberColumnReadsAsTheCatalogueReadsItAndIsCarriedWhole) {
+    makeDb("baza.db", R"sql(
+INSERT INTO zamowienie(oid, id_zamowienie, data, ilosc, stan) VALUES (4, 2.5, '2024-05-06', 2.5, 2);
+INSERT INTO zamowienie_e(oid, id_zamowienie, poz, ilosc, nazwa) VALUES (8, 2.5, 1, 2.5, 'Pompa');
+)sql");
+    makeDb("baza11.db");
+
+    const auto r = run();
+    EXPECT_NE(r.console.find("     Order headers rewrite\n 2024-05-06\n     Order details rewrite\n Pompa\n"),
+              std::string::npos)
+        << r.console;
+    Dataset catalogue("catalogue");
+    catalogue.SetFileName("baza.db");
+    catalogue.Open("select oid as oid,* from zamowienie");
+    EXPECT_TRUE(catalogue.FieldByName("id_zamowienie").IsNull());
+    EXPECT_EQ(dump("baza11.db", "zamowienie"),
+              std::vector<std::string>{"i:4|f:2.5|t:2024-05-06|f:2.5|null|i:2|null|null"});
+    EXPECT_EQ(dump("baza11.db", "zamowienie_e"),
+              std::vector<std::string>{"i:8|f:2.5|i:1|null|null|f:2.5|null|t:Pompa"});
+}
+
 TEST_F(CarryOverTest, WithoutThePreviousDatabaseOnlyTheFirstLineIsWrittenAndTheCatalogueStarts) {
     makeDb("baza11.db", kCurrentData);
     const std::string before = readFile("baza11.db");
