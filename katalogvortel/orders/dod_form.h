@@ -5,15 +5,15 @@
 #include "orders/order_mail.h"
 #include "orders/order_print.h"
 #include "shell/kvwindow.h"
-#include "ui_dod_form.h"
 #include "widgets/dataset_model.h"
 
-#include <QChar>
 #include <QString>
 
 #include <memory>
 
-class QPlainTextEdit;
+namespace Ui {
+class dod_form;
+}
 
 class Tdod_form : public KvWindow {
     Q_OBJECT
@@ -21,9 +21,11 @@ public:
     explicit Tdod_form(QWidget* parent = nullptr);
     ~Tdod_form() override;
 
-    Ui::dod_form ui;
+    // Shows the window for the part `code` (empty: none), which it looks up as it is shown.
+    void ShowForCode(const QString& code);
 
-    // Part code to look up at the next showing; empty = none.
+    // Part code to look up at the next showing; empty = none. Other windows hand a code over by
+    // setting it before they show the window.
     QString RIR_CODE;
     // Id of the open order as read from the database.
     QString RIR_ID_ZAMOWIENIE;
@@ -31,11 +33,6 @@ public:
     int FORM_STAN = 0;
     // True when the part code is empty or was not found.
     bool KOD_NIEZNANY = false;
-
-    Dataset PomDataset{"PomDataset"};
-    Dataset ZamowienieDataset{"ZamowienieDataset"};
-    Dataset Zamowienie_eDataset{"Zamowienie_eDataset"};
-    Dataset Sqlite3Dataset1{"Sqlite3Dataset1"};
 
     // Loads the open order, creating one with the next free number when none exists.
     void WYP_ZAM();
@@ -56,8 +53,6 @@ public:
     void Button7Click(); // load from the archive
     void Button8Click(); // look the typed code up
     void Edit2EditingDone();
-    void Memo1KeyPress(QChar& Key);
-    void Memo2KeyPress(QChar& Key);
 
     // The open order's texts as the e-mail and the printed order take them. Walks the lines
     // dataset from its first row to its end.
@@ -66,36 +61,31 @@ public:
     void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     void SetPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner_ = std::move(runner); }
 
+    // The open order's lines as the grid shows them; its cursor is the grid's current line.
+    const Dataset& LinesDataset() const { return Zamowienie_eDataset; }
     // The lines grid's model (column titles, display formats).
     DatasetModel* LinesModel() const { return linesModel_.get(); }
 
 protected:
     void FormShow() override;
     void FormClose(CloseAction& action) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetCaptions();
     void ShowHeader();
     void StoreHeaderFromLines();
-    // The quantity box's value as a whole number; throws when its text is none.
+    void EnableLineButtons(bool hasLines);
+    // The quantity box's value as a whole number; throws OrderError when its text is none.
     long long Quantity() const;
-    void MemoKeyPress(QPlainTextEdit* memo, QChar& key);
     void ArchiveClosed();
-    // Cuts what was inserted (pasted, dropped, composed) beyond the length limit, from the inserted
-    // text itself; text that was already there, and the purchaser data loaded from "zam.dat", stay
-    // whole.
-    void LimitMemo(QPlainTextEdit* memo);
 
-    // A memo's length at its last change and where the text inserted since then ends (-1: none).
-    struct MemoEdit {
-        int length = 0;
-        int insertedEnd = -1;
-    };
-    MemoEdit& MemoEditOf(const QPlainTextEdit* memo) { return memoEdits_[memo == ui.Memo1 ? 0 : 1]; }
-    MemoEdit memoEdits_[2];
-    // True while the purchaser data are loaded from "zam.dat": the file's text is taken whole.
-    bool loadingPurchaser_ = false;
+    std::unique_ptr<Ui::dod_form> ui;
+
+    // All four work on the catalogue database, bound once when the window is made.
+    Dataset PomDataset{"PomDataset"};                   // statements and one-value queries
+    Dataset ZamowienieDataset{"ZamowienieDataset"};     // the open order's header
+    Dataset Zamowienie_eDataset{"Zamowienie_eDataset"}; // the open order's lines
+    Dataset Sqlite3Dataset1{"Sqlite3Dataset1"};         // the part looked up
 
     UrlOpener urlOpener_;
     PrintDialogRunner printDialogRunner_;
@@ -105,11 +95,3 @@ private:
 };
 
 extern Tdod_form* dod_form;
-
-// Lines of a memo as it displays them (wrapped lines count; a last empty line does not).
-int DisplayedLineCount(const QPlainTextEdit* memo);
-
-// Most characters a purchaser or remarks memo holds.
-constexpr int MemoMaxLength = 160;
-// Most lines Enter may start in those memos.
-constexpr int MemoMaxLines = 4;

@@ -2,6 +2,7 @@
 
 #include "orders/order_store.h"
 #include "shell/parametry.h"
+#include "ui_farch_zam.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -10,8 +11,9 @@
 
 Tfarch_zam* farch_zam = nullptr;
 
-Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent) {
-    ui.setupUi(this);
+Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::farch_zam>()) {
+    ui->setupUi(this);
+    BindToCatalogue({&Sqlite3Dataset1, &Sqlite3Dataset2, &Sqlite3Dataset3});
 
     ordersModel_ = std::make_unique<DatasetModel>(Sqlite3Dataset1);
     ordersModel_->setColumns({
@@ -20,7 +22,7 @@ Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent) {
         {QStringLiteral("ilosc"), TLUM[21], -1, {}},
         {QStringLiteral("wartosc"), TLUM[80], -1, {}},
     });
-    BindGrid(ui.DBGrid1, ordersModel_.get());
+    BindGrid(ui->DBGrid1, ordersModel_.get());
 
     linesModel_ = std::make_unique<DatasetModel>(Sqlite3Dataset2);
     linesModel_->setColumns({
@@ -30,12 +32,12 @@ Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent) {
         {QStringLiteral("cena"), TLUM[85], 50, {}},
         {QStringLiteral("wartosc"), TLUM[80], 72, {}},
     });
-    BindGrid(ui.DBGrid2, linesModel_.get());
+    BindGrid(ui->DBGrid2, linesModel_.get());
     // The narrow window shares its width out: names take what the other columns leave.
-    ui.DBGrid1->horizontalHeader()->setStretchLastSection(false);
-    ui.DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    ui.DBGrid2->horizontalHeader()->setStretchLastSection(false);
-    ui.DBGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(false);
+    ui->DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui->DBGrid2->horizontalHeader()->setStretchLastSection(false);
+    ui->DBGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     // The list's data source: opening the list or moving its cursor reloads the lines.
     Sqlite3Dataset1.Subscribe([this](Dataset::Event e) {
@@ -43,11 +45,11 @@ Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent) {
             RunHandler([this] { Datasource1DataChange(); });
     });
 
-    connect(ui.Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(ui.Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
-    connect(ui.Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
-    connect(ui.DBGrid1, &QTableView::clicked, this, [this] { RunHandler([this] { DBGrid1CellClick(); }); });
-    ui.DBGrid1->viewport()->installEventFilter(this);
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
+    connect(ui->DBGrid1, &QTableView::clicked, this, [this] { RunHandler([this] { DBGrid1CellClick(); }); });
+    ui->DBGrid1->viewport()->installEventFilter(this);
 }
 
 Tfarch_zam::~Tfarch_zam() {
@@ -74,10 +76,10 @@ void Tfarch_zam::hideEvent(QHideEvent* event) {
 void Tfarch_zam::FormShow() {
     WART_ZWR = 0;
     setWindowTitle(TLUM[77]);
-    ui.Label10->setText(TLUM[77]);
-    ui.Button3->setText(TLUM[88]);
-    ui.Button1->setText(TLUM[81]);
-    ui.Button2->setText(TLUM[82]);
+    ui->Label10->setText(TLUM[77]);
+    ui->Button3->setText(TLUM[88]);
+    ui->Button1->setText(TLUM[81]);
+    ui->Button2->setText(TLUM[82]);
     const int orderTitles[] = {130, 78, 21, 80};
     for (int c = 0; c < 4; ++c)
         ordersModel_->setColumnTitle(c, TLUM[orderTitles[c]]);
@@ -85,24 +87,29 @@ void Tfarch_zam::FormShow() {
     for (int c = 0; c < 5; ++c)
         linesModel_->setColumnTitle(c, TLUM[lineTitles[c]]);
 
-    const std::string db = DatabasePath().toStdString();
-    Sqlite3Dataset1.SetFileName(db);
-    Sqlite3Dataset2.SetFileName(db);
-    Sqlite3Dataset3.SetFileName(db);
     // Opening the list reloads the lines of its first order.
     order_store::OpenArchiveList(Sqlite3Dataset1, false);
-    ui.DBGrid1->setFocus();
+    ui->DBGrid1->setFocus();
 }
 
 void Tfarch_zam::SetButtons() {
     const bool hasLines = Sqlite3Dataset2.Active() && Sqlite3Dataset2.RecordCount() > 0;
-    ui.Button1->setEnabled(hasLines);
-    ui.Button3->setEnabled(hasLines);
+    ui->Button1->setEnabled(hasLines);
+    ui->Button3->setEnabled(hasLines);
+}
+
+QString Tfarch_zam::CurrentOrderId() const {
+    return CurrentFieldText(Sqlite3Dataset1, "id_zamowienie");
+}
+
+std::vector<order_store::Line> Tfarch_zam::ChosenOrderLines() {
+    if (!Sqlite3Dataset2.Active())
+        return {};
+    return order_store::ReadLines(Sqlite3Dataset2);
 }
 
 void Tfarch_zam::DATA_ZMIANA() {
-    const std::string id = CurrentFieldText(Sqlite3Dataset1, "id_zamowienie").toStdString();
-    Sqlite3Dataset2.SetFileName(DatabasePath().toStdString());
+    const QString id = CurrentOrderId();
     Sqlite3Dataset2.Close();
     order_store::OpenArchiveLines(Sqlite3Dataset2, id);
     SetButtons();
@@ -113,18 +120,15 @@ void Tfarch_zam::Datasource1DataChange() {
 }
 
 void Tfarch_zam::DBGrid1CellClick() {
-    const std::string id = CurrentFieldText(Sqlite3Dataset1, "id_zamowienie").toStdString();
-    if (!id.empty()) {
-        Sqlite3Dataset2.SetFileName(DatabasePath().toStdString());
+    const QString id = CurrentOrderId();
+    if (!id.isEmpty())
         order_store::OpenArchiveLinesLike(Sqlite3Dataset2, id);
-    }
     SetButtons();
 }
 
 void Tfarch_zam::DBGrid1StartDrag() {
-    const std::string id = CurrentFieldText(Sqlite3Dataset1, "id_zamowienie").toStdString();
-    Sqlite3Dataset2.SetFileName(DatabasePath().toStdString());
-    if (id.empty())
+    const QString id = CurrentOrderId();
+    if (id.isEmpty())
         order_store::OpenArchiveLines(Sqlite3Dataset2, id);
     else
         order_store::OpenArchiveLinesLike(Sqlite3Dataset2, id);
@@ -142,18 +146,16 @@ void Tfarch_zam::Button2Click() {
 }
 
 void Tfarch_zam::Button3Click() {
-    const std::string id = CurrentFieldText(Sqlite3Dataset1, "id_zamowienie").toStdString();
-    Sqlite3Dataset3.SetFileName(DatabasePath().toStdString());
-    order_store::DeleteOrder(Sqlite3Dataset3, id);
+    order_store::DeleteOrder(Sqlite3Dataset3, CurrentOrderId());
     order_store::OpenArchiveList(Sqlite3Dataset1, true);
-    ui.DBGrid1->viewport()->update();
-    ui.DBGrid2->viewport()->update();
+    ui->DBGrid1->viewport()->update();
+    ui->DBGrid2->viewport()->update();
     DATA_ZMIANA();
 }
 
 bool Tfarch_zam::eventFilter(QObject* watched, QEvent* event) {
     // A drag that starts on the orders grid: the mouse moves the drag distance with the button held.
-    if (watched == ui.DBGrid1->viewport()) {
+    if (watched == ui->DBGrid1->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* m = static_cast<QMouseEvent*>(event);
             if (m->button() == Qt::LeftButton) {

@@ -2,12 +2,17 @@
 // The order archive: the sent orders and the lines of the chosen one. Shown modally by the order
 // window, which copies the chosen order's lines when the user leaves with Load.
 #include "dataset.h"
+#include "orders/order_store.h"
 #include "shell/kvwindow.h"
-#include "ui_farch_zam.h"
 #include "widgets/dataset_model.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+namespace Ui {
+class farch_zam;
+}
 
 class Tfarch_zam : public KvWindow {
     Q_OBJECT
@@ -15,18 +20,14 @@ public:
     explicit Tfarch_zam(QWidget* parent = nullptr);
     ~Tfarch_zam() override;
 
-    Ui::farch_zam ui;
-
-    // 1 when the window was closed with Load, 0 otherwise.
-    int WART_ZWR = 0;
-
-    Dataset Sqlite3Dataset1{"Sqlite3Dataset1"}; // sent orders
-    Dataset Sqlite3Dataset2{"Sqlite3Dataset2"}; // lines of the chosen order
-    Dataset Sqlite3Dataset3{"Sqlite3Dataset3"}; // deletes
-
     // Shows the window application-modal; `closed` runs once when it has been closed again.
     // Returns at once: the rest of the program is blocked by the modality, not by a nested loop.
     void ShowModal(std::function<void()> closed);
+
+    // True when the window was last closed with Load.
+    bool LoadChosen() const { return WART_ZWR == 1; }
+    // The lines of the order chosen in the list (none when the lines are not loaded).
+    std::vector<order_store::Line> ChosenOrderLines();
 
     // Reloads the lines of the list's current order and sets Load and Delete.
     void DATA_ZMIANA();
@@ -49,6 +50,18 @@ protected:
 
 private:
     void SetButtons();
+    // Id of the list's current order ("" when there is none).
+    QString CurrentOrderId() const;
+
+    std::unique_ptr<Ui::farch_zam> ui;
+
+    // 1 when the window was closed with Load, 0 otherwise.
+    int WART_ZWR = 0;
+
+    // All three work on the catalogue database, bound once when the window is made.
+    Dataset Sqlite3Dataset1{"Sqlite3Dataset1"}; // sent orders
+    Dataset Sqlite3Dataset2{"Sqlite3Dataset2"}; // lines of the chosen order
+    Dataset Sqlite3Dataset3{"Sqlite3Dataset3"}; // deletes
 
     std::function<void()> closed_;
     QPoint pressPos_;

@@ -5,6 +5,8 @@
 // The order window fills an OrderSheet from its boxes, memos and datasets (every value as the text
 // the control or dataset gives) and hands it to OrderMailUrl / OpenOrderMail here, or to the printed
 // order (order_print.h).
+#include "widgets/memo_lines.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,8 +14,6 @@
 
 #include <functional>
 #include <vector>
-
-class QTextDocument;
 
 // One line of the order, each column as the lines dataset gives it.
 struct OrderSheetLine {
@@ -35,11 +35,6 @@ struct OrderSheet {
     QString totalQuantity;             // header ilosc
     QString totalValue;                // header wartosc
 };
-
-// The lines of a memo's document as the memo displays them: every line that word wrap makes counts
-// as a line of its own (taken as laid out), a line break that ends the text opens no further line,
-// and an empty document has no lines. A block the document has not laid out yet counts as one line.
-QStringList MemoDisplayLines(const QTextDocument& document);
 
 // A part description as the order e-mail lists it: the description followed by ", ", with every
 // '#', '&' and '"' removed.

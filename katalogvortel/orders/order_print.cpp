@@ -1,5 +1,7 @@
 #include "orders/order_print.h"
 
+#include "orders/order_error.h"
+#include "shell/message_texts.h"
 #include "shell/parametry.h"
 
 #include <QDialog>
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <stdexcept>
 
 namespace {
 
@@ -160,7 +161,7 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
 void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages) {
     QPainter painter;
     if (!painter.begin(&printer))
-        throw std::runtime_error("The printer could not start the document.");
+        throw OrderError(texts::PrinterCannotStartDocument());
     const QFont base = painter.font();
     // Rules about a quarter of a point thick (one pixel up to 300 dpi), so that they stay visible
     // on printers of high resolution.
@@ -168,7 +169,7 @@ void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !printer.newPage()) {
             painter.end();
-            throw std::runtime_error("The printer could not start a new page.");
+            throw OrderError(texts::PrinterCannotStartPage());
         }
         for (const PrintLine& line : pages[i].lines)
             painter.drawLine(line.from, line.to);
@@ -181,7 +182,7 @@ void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages) {
         }
     }
     if (!painter.end())
-        throw std::runtime_error("The printer could not finish the document.");
+        throw OrderError(texts::PrinterCannotFinishDocument());
 }
 
 void PrintOrder(QPrinter& printer, const OrderSheet& order) {

@@ -82,7 +82,7 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
 
 // Draws the pages on the printer: begins the print document, starts a new page between pages and
 // ends the document. Texts use the printer's default typeface; rules are drawn a quarter of a point
-// thick (resolution / 300 pixels, at least one). Throws std::runtime_error when the printer refuses to begin,
+// thick (resolution / 300 pixels, at least one). Throws OrderError when the printer refuses to begin,
 // to start a page or to finish the document.
 void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages);
 
@@ -93,7 +93,7 @@ inline constexpr int kOrderMinimumResolution = 300;
 // area the printer reports (left margin kOrderLeftMargin) and paints it. A printer below
 // kOrderMinimumResolution (a QPrinter made in ScreenResolution mode) is set to 600 dpi first; make
 // the printer with QPrinter::HighResolution to print at the printer's own resolution. Throws
-// std::runtime_error when printing fails.
+// OrderError when printing fails.
 void PrintOrder(QPrinter& printer, const OrderSheet& order);
 
 // Lets the user choose and set up the printer; true when the dialog was accepted.
@@ -103,6 +103,6 @@ using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)
 bool RunPrintDialog(QPrinter& printer, QWidget* parent, const PrintDialogRunner& runner = {});
 
 // Asks for the printer and prints the order. False, with nothing printed, when the user cancels the
-// dialog; throws std::runtime_error when printing fails.
+// dialog; throws OrderError when printing fails.
 bool AskAndPrintOrder(QPrinter& printer, QWidget* parent, const OrderSheet& order,
                       const PrintDialogRunner& runner = {});

@@ -5,137 +5,158 @@
 namespace order_store {
 
 namespace {
-SqlValue num(const std::string& text) {
-    return SqlValue::number(text);
+// A value the statement uses as a number (ids, quantities, prices, line numbers).
+SqlValue asNumber(const QString& text) {
+    return SqlValue::number(text.toStdString());
 }
-SqlValue txt(const std::string& text) {
-    return SqlValue::text(text);
+// Any other value (codes, names, dates, remarks).
+SqlValue asText(const QString& text) {
+    return SqlValue::text(text.toStdString());
+}
+QString fieldOf(const Dataset& dataset, const char* field) {
+    return QString::fromStdString(dataset.FieldByName(field).AsString());
 }
 } // namespace
 
-std::optional<std::string> FindOpenOrder(Dataset& work) {
+std::optional<QString> FindOpenOrder(Dataset& work) {
     work.Open("select * from zamowienie where stan=0");
     if (work.RecordCount() == 0)
         return std::nullopt;
     work.First();
-    return work.FieldByName("id_zamowienie").AsString();
+    return fieldOf(work, "id_zamowienie");
 }
 
-std::string NextOrderId(Dataset& work) {
+bool HasLines(Dataset& lines, const QString& id) {
+    OpenLines(lines, id);
+    return lines.RecordCount() > 0;
+}
+
+bool DeleteLines(Dataset& work, const QString& id) {
+    work.Close();
+    Statement del(work.Connection(), "delete from zamowienie_e where id_zamowienie=?", work.Name());
+    try {
+        del.run({asNumber(id)});
+    } catch (const DbError&) {
+        return false;
+    }
+    return true;
+}
+
+QString NextOrderId(Dataset& work) {
     work.Open("select max(id_zamowienie)+1 as max_zam from zamowienie where stan=2");
-    const std::string id = work.FieldByName("max_zam").AsString();
-    return id.empty() ? std::string("0") : id;
+    const QString id = fieldOf(work, "max_zam");
+    return id.isEmpty() ? QStringLiteral("0") : id;
 }
 
-void CreateOrder(Dataset& work, const std::string& id, const std::string& date) {
+void CreateOrder(Dataset& work, const QString& id, const QString& date) {
     work.Close();
     work.ExecSQL("insert into zamowienie (id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia) "
                  "values (?, ?, 0, 0, 0, ?)",
-                 {num(id), txt(date), txt(id)});
+                 {asNumber(id), asText(date), asText(id)});
 }
 
-void OpenHeader(Dataset& header, const std::string& id) {
-    header.Open("select * from zamowienie where id_zamowienie=?", {num(id)});
+void OpenHeader(Dataset& header, const QString& id) {
+    header.Open("select * from zamowienie where id_zamowienie=?", {asNumber(id)});
     header.First();
 }
 
-void OpenLines(Dataset& lines, const std::string& id) {
+void OpenLines(Dataset& lines, const QString& id) {
     lines.Open("select zamowienie_e.*, oid as oid from zamowienie_e where id_zamowienie=? order by poz, oid",
-               {num(id)});
+               {asNumber(id)});
     lines.First();
 }
 
-Totals ComputeTotals(Dataset& work, const std::string& id) {
+Totals ComputeTotals(Dataset& work, const QString& id) {
     work.Open(
         "select sum(ilosc) as ilosc, sum(cena*ilosc) as wartosc from zamowienie_e where id_zamowienie=?",
-        {num(id)});
-    Totals t{work.FieldByName("ilosc").AsString(), work.FieldByName("wartosc").AsString()};
-    if (t.quantity.empty())
-        t.quantity = "0";
+        {asNumber(id)});
+    Totals t{fieldOf(work, "ilosc"), fieldOf(work, "wartosc")};
+    if (t.quantity.isEmpty())
+        t.quantity = QStringLiteral("0");
     // Lines without a price add nothing to the value; only such lines leave the sum empty.
-    if (t.value.empty())
-        t.value = "0";
+    if (t.value.isEmpty())
+        t.value = QStringLiteral("0");
     return t;
 }
 
-void StoreTotals(Dataset& work, const std::string& id, const Totals& totals) {
+void StoreTotals(Dataset& work, const QString& id, const Totals& totals) {
     work.Close();
     work.ExecSQL("update zamowienie set ilosc=?, wartosc=? where id_zamowienie=?",
-                 {num(totals.quantity), num(totals.value), num(id)});
+                 {asNumber(totals.quantity), asNumber(totals.value), asNumber(id)});
 }
 
-void StoreHeader(Dataset& work, const std::string& id, const Totals& totals, const std::string& number,
-                 const std::string& remarks) {
+void StoreHeader(Dataset& work, const QString& id, const Totals& totals, const QString& number,
+                 const QString& remarks) {
     work.Close();
-    work.ExecSQL("update zamowienie set ilosc=?, wartosc=?, cid_zamowienia=?, uwagi=? where id_zamowienie=?",
-                 {num(totals.quantity), num(totals.value), txt(number), txt(remarks), num(id)});
+    work.ExecSQL(
+        "update zamowienie set ilosc=?, wartosc=?, cid_zamowienia=?, uwagi=? where id_zamowienie=?",
+        {asNumber(totals.quantity), asNumber(totals.value), asText(number), asText(remarks), asNumber(id)});
 }
 
-void StoreOrderNumber(Dataset& work, const std::string& id, const std::string& number) {
+void StoreOrderNumber(Dataset& work, const QString& id, const QString& number) {
     work.Close();
-    work.ExecSQL("update zamowienie set cid_zamowienia=? where id_zamowienie=?", {txt(number), num(id)});
+    work.ExecSQL("update zamowienie set cid_zamowienia=? where id_zamowienie=?",
+                 {asText(number), asNumber(id)});
 }
 
-void CloseOrder(Dataset& work, const std::string& id, const std::string& remarks, const std::string& number) {
+void CloseOrder(Dataset& work, const QString& id, const QString& remarks, const QString& number) {
     work.Close();
     work.ExecSQL("update zamowienie set stan=2, uwagi=?, cid_zamowienia=? where id_zamowienie=?",
-                 {txt(remarks), txt(number), num(id)});
+                 {asText(remarks), asText(number), asNumber(id)});
 }
 
-void RenumberLines(Dataset& work, Dataset& lines, const std::string& id) {
+void RenumberLines(Dataset& work, Dataset& lines, const QString& id) {
     OpenLines(lines, id);
     work.Close();
     long long n = 0;
     for (lines.First(); !lines.Eof(); lines.Next()) {
         ++n;
         work.ExecSQL("update zamowienie_e set poz=? where oid=?",
-                     {SqlValue::integer(n), num(lines.FieldByName("oid").AsString())});
+                     {SqlValue::integer(n), asNumber(fieldOf(lines, "oid"))});
     }
 }
 
-std::string NextLineNumber(Dataset& work, const std::string& id) {
-    work.Open("select count(*)+1 as ile from zamowienie_e where id_zamowienie=?", {num(id)});
-    return work.FieldByName("ile").AsString();
+QString NextLineNumber(Dataset& work, const QString& id) {
+    work.Open("select count(*)+1 as ile from zamowienie_e where id_zamowienie=?", {asNumber(id)});
+    return fieldOf(work, "ile");
 }
 
-void InsertLine(Dataset& work, const std::string& id, const Line& line) {
+void InsertLine(Dataset& work, const QString& id, const Line& line) {
     work.Close();
     work.ExecSQL("insert into zamowienie_e (id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa) "
                  "values (?, ?, ?, ?, ?, ?, ?)",
-                 {num(id), num(line.poz), txt(line.code), num(line.cena), num(line.ilosc), num(line.wartosc),
-                  txt(line.nazwa)});
+                 {asNumber(id), asNumber(line.poz), asText(line.code), asNumber(line.cena),
+                  asNumber(line.ilosc), asNumber(line.wartosc), asText(line.nazwa)});
 }
 
-void UpdateLineQuantity(Dataset& work, const std::string& id, const std::string& poz,
-                        const std::string& quantity, const std::string& value) {
+void UpdateLineQuantity(Dataset& work, const QString& id, const QString& poz, const QString& quantity,
+                        const QString& value) {
     work.Close();
     work.ExecSQL("update zamowienie_e set ilosc=?, wartosc=? where id_zamowienie=? and poz=?",
-                 {num(quantity), num(value), num(id), num(poz)});
+                 {asNumber(quantity), asNumber(value), asNumber(id), asNumber(poz)});
 }
 
-void DeleteLine(Dataset& work, const std::string& id, const std::string& oid) {
+void DeleteLine(Dataset& work, const QString& id, const QString& oid) {
     work.Close();
-    work.ExecSQL("delete from zamowienie_e where oid=? and id_zamowienie=?", {num(oid), num(id)});
+    work.ExecSQL("delete from zamowienie_e where oid=? and id_zamowienie=?", {asNumber(oid), asNumber(id)});
 }
 
-std::string LineValue(long long quantity, const std::string& price) {
-    const auto p = numtext::parseFloat(price);
+QString LineValue(long long quantity, const QString& price) {
+    const auto p = numtext::parseFloat(price.toStdString());
     if (!p)
         return {};
-    return numtext::formatFloat(static_cast<double>(quantity) * *p);
+    return QString::fromStdString(numtext::formatFloat(static_cast<double>(quantity) * *p));
 }
 
-std::string JoinRemarks(const std::string& memoText) {
-    std::string out;
-    out.reserve(memoText.size());
-    for (char c : memoText)
-        if (c != '\r' && c != '\n')
-            out += c;
+QString JoinRemarks(const QString& memoText) {
+    QString out = memoText;
+    out.remove(QLatin1Char('\r'));
+    out.remove(QLatin1Char('\n'));
     return out;
 }
 
-bool FindPart(Dataset& parts, const std::string& code) {
-    parts.Open("select * from czesci where code=?", {txt(code)});
+bool FindPart(Dataset& parts, const QString& code) {
+    parts.Open("select * from czesci where code=?", {asText(code)});
     parts.First();
     return parts.RecordCount() > 0;
 }
@@ -147,22 +168,36 @@ void OpenArchiveList(Dataset& list, bool afterDelete) {
             : "select zamowienie.*, cid_zamowienia as Nr from zamowienie where stan=2");
 }
 
-void OpenArchiveLines(Dataset& lines, const std::string& id) {
-    if (id.empty())
+QString FieldText(const Dataset& dataset, const char* field) {
+    if (!dataset.Active() || dataset.RecNo() < 0)
+        return {};
+    return fieldOf(dataset, field);
+}
+
+void OpenArchiveLines(Dataset& lines, const QString& id) {
+    if (id.isEmpty())
         lines.Open("select * from zamowienie_e where 0");
     else
-        lines.Open("select * from zamowienie_e where id_zamowienie=?", {num(id)});
+        lines.Open("select * from zamowienie_e where id_zamowienie=?", {asNumber(id)});
 }
 
-void OpenArchiveLinesLike(Dataset& lines, const std::string& id) {
-    lines.Open("select * from zamowienie_e where id_zamowienie like ?", {num(id)});
+void OpenArchiveLinesLike(Dataset& lines, const QString& id) {
+    lines.Open("select * from zamowienie_e where id_zamowienie like ?", {asNumber(id)});
 }
 
-void DeleteOrder(Dataset& work, const std::string& id) {
+std::vector<Line> ReadLines(Dataset& lines) {
+    std::vector<Line> out;
+    for (lines.First(); !lines.Eof(); lines.Next())
+        out.push_back({fieldOf(lines, "poz"), fieldOf(lines, "code"), fieldOf(lines, "cena"),
+                       fieldOf(lines, "ilosc"), fieldOf(lines, "wartosc"), fieldOf(lines, "nazwa")});
+    return out;
+}
+
+void DeleteOrder(Dataset& work, const QString& id) {
     work.Close();
-    work.ExecSQL("delete from zamowienie_e where id_zamowienie=?", {num(id)});
+    work.ExecSQL("delete from zamowienie_e where id_zamowienie=?", {asNumber(id)});
     work.Close();
-    work.ExecSQL("delete from zamowienie where id_zamowienie=?", {num(id)});
+    work.ExecSQL("delete from zamowienie where id_zamowienie=?", {asNumber(id)});
 }
 
 } // namespace order_store

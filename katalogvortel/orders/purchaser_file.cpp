@@ -1,9 +1,10 @@
 #include "orders/purchaser_file.h"
 
+#include "orders/order_error.h"
+#include "shell/message_texts.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-#include <stdexcept>
 
 namespace purchaser_file {
 
@@ -16,8 +17,7 @@ std::optional<QString> Read(const QString& path) {
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Unable to open file \"" + path.toStdString() +
-                                 "\": " + file.errorString().toStdString());
+        throw OrderError(texts::CannotOpenFile(path, file.errorString()));
     QString text = QString::fromUtf8(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -31,12 +31,10 @@ void Write(const QString& path, const QString& memoText) {
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("Unable to create file \"" + path.toStdString() +
-                                 "\": " + file.errorString().toStdString());
+        throw OrderError(texts::CannotCreateFile(path, file.errorString()));
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw std::runtime_error("Unable to write file \"" + path.toStdString() +
-                                 "\": " + file.errorString().toStdString());
+        throw OrderError(texts::CannotWriteFile(path, file.errorString()));
 }
 
 } // namespace purchaser_file

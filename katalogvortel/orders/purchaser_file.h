@@ -12,11 +12,11 @@ namespace purchaser_file {
 QString PathIn(const QString& folder);
 
 // The memo text that the file holds: line breaks (CR LF, CR or LF) become "\n". Nothing when the
-// file does not exist; throws std::runtime_error when it exists but cannot be read.
+// file does not exist; throws OrderError when it exists but cannot be read.
 std::optional<QString> Read(const QString& path);
 
 // Writes the memo text ("\n" between lines), creating or overwriting the file; throws
-// std::runtime_error when it cannot be written.
+// OrderError when it cannot be written.
 void Write(const QString& path, const QString& memoText);
 
 } // namespace purchaser_file

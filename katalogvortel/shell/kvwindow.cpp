@@ -2,7 +2,10 @@
 
 #include "ascii.h"
 #include "caught_exception.h"
+#include "dataset.h"
+#include "shell/message_texts.h"
 #include "shell/messages.h"
+#include "shell/parametry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +28,12 @@ void KvWindow::RegisterOperation(const QString& name, Operation op) {
 const KvWindow::Operation* KvWindow::FindOperation(const QString& name) const {
     auto it = operations_.constFind(asciiUpper(name));
     return it == operations_.constEnd() ? nullptr : &it.value();
+}
+
+void KvWindow::BindToCatalogue(std::initializer_list<Dataset*> datasets) {
+    const std::string path = DatabasePath().toStdString();
+    for (Dataset* dataset : datasets)
+        dataset->SetFileName(path);
 }
 
 void KvWindow::ShowOnTop() {
@@ -93,7 +102,7 @@ void CallByName(const QString& windowName, const QString& op1, const QString& ar
                     second(arg2);
                 }
         } else {
-            msg::ShowMessage(QStringLiteral("nie ma"));
+            msg::ShowMessage(texts::NoSuchOperation());
         }
         if (window)
             window->ShowOnTop();
@@ -137,5 +146,5 @@ void RunHandler(const std::function<void()>& handler) {
 }
 
 QString UnknownExceptionText() {
-    return QStringLiteral("Unknown exception");
+    return texts::UnknownException();
 }

@@ -15,6 +15,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
+
+class Dataset;
 
 enum class CloseAction { None, Hide, Free };
 
@@ -42,6 +45,10 @@ protected:
     virtual void FormActivate() {}
 
     void RegisterOperation(const QString& name, Operation op);
+
+    // Binds the window's datasets to the catalogue database (DatabasePath()); a window does it once,
+    // when it is made.
+    static void BindToCatalogue(std::initializer_list<Dataset*> datasets);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

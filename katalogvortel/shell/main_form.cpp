@@ -2,6 +2,7 @@
 
 #include "shell/nag_form.h"
 #include "shell/parametry.h"
+#include "ui_main_form.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -29,18 +30,18 @@ void Tmain_form::SetUrlOpener(UrlOpener opener) {
     urlOpener() = std::move(opener);
 }
 
-Tmain_form::Tmain_form(QWidget* parent) : KvWindow(parent) {
-    ui.setupUi(this);
+Tmain_form::Tmain_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::main_form>()) {
+    ui->setupUi(this);
     move(374, 224);
 
-    setPixelSize(ui.Label1, 14);
-    setPixelSize(ui.Label2, 13);
-    setPixelSize(ui.Label3, 13);
+    setPixelSize(ui->Label1, 14);
+    setPixelSize(ui->Label2, 13);
+    setPixelSize(ui->Label3, 13);
     // The link in the system's colour for links.
-    QPalette link = ui.Label3->palette();
+    QPalette link = ui->Label3->palette();
     link.setColor(QPalette::WindowText, link.color(QPalette::Link));
-    ui.Label3->setPalette(link);
-    for (QPlainTextEdit* memo : {ui.Memo1, ui.Memo2, ui.Memo3}) {
+    ui->Label3->setPalette(link);
+    for (QPlainTextEdit* memo : {ui->Memo1, ui->Memo2, ui->Memo3}) {
         setPixelSize(memo, 14);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -49,33 +50,35 @@ Tmain_form::Tmain_form(QWidget* parent) : KvWindow(parent) {
         p.setColor(QPalette::Base, p.color(QPalette::Button));
         memo->setPalette(p);
     }
-    ui.Label2->adjustSize();
-    ui.Label3->installEventFilter(this);
-    ui.Memo1->setFocus();
+    ui->Label2->adjustSize();
+    ui->Label3->installEventFilter(this);
+    ui->Memo1->setFocus();
 
-    connect(ui.Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
     FormCreate();
 }
+
+Tmain_form::~Tmain_form() = default;
 
 // The contact data, read once from the installation's settings file.
 void Tmain_form::FormCreate() {
     contact_ = ReadContactInfo(KATALOGPROGRAMU + ContactSettingsFileName(), KATALOGPROGRAMU);
-    ui.Label1->setText(contact_.heading);
-    ui.Label1->adjustSize();
-    ui.Memo1->setPlainText(contact_.offices[0].join(QLatin1Char('\n')));
-    ui.Memo3->setPlainText(contact_.offices[1].join(QLatin1Char('\n')));
-    ui.Memo2->setPlainText(contact_.offices[2].join(QLatin1Char('\n')));
-    ui.Label3->setText(contact_.sparePartsEmail);
-    ui.Label3->adjustSize();
+    ui->Label1->setText(contact_.heading);
+    ui->Label1->adjustSize();
+    ui->Memo1->setPlainText(contact_.offices[0].join(QLatin1Char('\n')));
+    ui->Memo3->setPlainText(contact_.offices[1].join(QLatin1Char('\n')));
+    ui->Memo2->setPlainText(contact_.offices[2].join(QLatin1Char('\n')));
+    ui->Label3->setText(contact_.sparePartsEmail);
+    ui->Label3->adjustSize();
     QPixmap logo;
     if (!contact_.logoFile.isEmpty() && logo.load(contact_.logoFile))
-        ui.Image1->setPixmap(logo);
+        ui->Image1->setPixmap(logo);
     else
-        ui.Image1->clear();
+        ui->Image1->clear();
 }
 
 void Tmain_form::FormShow() {
-    ui.Button1->setText(TLUM[40]);
+    ui->Button1->setText(TLUM[40]);
 }
 
 void Tmain_form::Button1Click() {
@@ -99,16 +102,16 @@ void Tmain_form::Label3MouseLeave() {
 }
 
 void Tmain_form::SetLinkItalic(bool italic) {
-    QFont f = ui.Label3->font();
+    QFont f = ui->Label3->font();
     if (f.italic() == italic)
         return;
     f.setItalic(italic);
-    ui.Label3->setFont(f);
-    ui.Label3->adjustSize();
+    ui->Label3->setFont(f);
+    ui->Label3->adjustSize();
 }
 
 bool Tmain_form::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui.Label3) {
+    if (watched == ui->Label3) {
         switch (event->type()) {
         case QEvent::MouseMove:
             RunHandler([this] { Label3MouseMove(); });
@@ -118,7 +121,7 @@ bool Tmain_form::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::MouseButtonRelease: {
             auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::LeftButton && ui.Label3->rect().contains(me->position().toPoint()))
+            if (me->button() == Qt::LeftButton && ui->Label3->rect().contains(me->position().toPoint()))
                 RunHandler([this] { Label3Click(); });
             break;
         }

@@ -4,9 +4,13 @@
 // installation's settings file (contact_info.h), read when the window is created.
 #include "shell/contact_info.h"
 #include "shell/kvwindow.h"
-#include "ui_main_form.h"
 
 #include <functional>
+#include <memory>
+
+namespace Ui {
+class main_form;
+}
 
 class QUrl;
 
@@ -14,8 +18,7 @@ class Tmain_form : public KvWindow {
     Q_OBJECT
 public:
     explicit Tmain_form(QWidget* parent = nullptr);
-
-    Ui::main_form ui;
+    ~Tmain_form() override;
 
     // Opens a URL in the user's program for it (QDesktopServices::openUrl unless a test installs
     // its own); its result is not examined.
@@ -23,8 +26,6 @@ public:
     static void SetUrlOpener(UrlOpener opener);
 
     const ContactInfo& Contact() const { return contact_; }
-
-    void BitBtn1Click() {}
 
 protected:
     void FormCreate() override;
@@ -38,6 +39,7 @@ private:
     void Label3MouseLeave();
     void SetLinkItalic(bool italic);
 
+    std::unique_ptr<Ui::main_form> ui;
     ContactInfo contact_;
 };
 

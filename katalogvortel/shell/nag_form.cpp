@@ -3,9 +3,11 @@
 #include "browsing/czesci_view.h"
 #include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
+#include "orders/order_store.h"
 #include "shell/main_form.h"
 #include "shell/messages.h"
 #include "shell/parametry.h"
+#include "ui_nag_form.h"
 #include "update/rir_form.h"
 
 #include <QApplication>
@@ -26,9 +28,10 @@ QStringList CaptionFontFamilies() {
             QApplication::font().family()};
 }
 
-Tnag_form::Tnag_form(QWidget* parent) : KvWindow(parent) {
-    ui.setupUi(this);
+Tnag_form::Tnag_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::nag_form>()) {
+    ui->setupUi(this);
     SetMainWindow(true);
+    BindToCatalogue({&pomdataset, &zamowienie_edataset});
 
     // A fixed strip: no resizing, no maximising; system menu (with its close item) and minimise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -37,12 +40,12 @@ Tnag_form::Tnag_form(QWidget* parent) : KvWindow(parent) {
     move(1, 3);
     setWindowIcon(MakeWindowIcon());
 
-    QPalette panel = ui.Panel1->palette();
+    QPalette panel = ui->Panel1->palette();
     panel.setColor(QPalette::Window, Qt::black);
-    ui.Panel1->setPalette(panel);
-    ui.Image1->setPixmap(MakeBannerPicture());
+    ui->Panel1->setPalette(panel);
+    ui->Image1->setPixmap(MakeBannerPicture());
 
-    for (QPushButton* b : {ui.klawisz1, ui.Button2, ui.Button3, ui.Button4, ui.Button5}) {
+    for (QPushButton* b : {ui->klawisz1, ui->Button2, ui->Button3, ui->Button4, ui->Button5}) {
         QFont f = b->font();
         f.setFamilies(CaptionFontFamilies());
         f.setBold(true);
@@ -54,28 +57,27 @@ Tnag_form::Tnag_form(QWidget* parent) : KvWindow(parent) {
         b->setPalette(p);
         b->setAutoFillBackground(false);
     }
-    ui.klawisz1->setFocus();
+    ui->klawisz1->setFocus();
 
-    connect(ui.klawisz1, &QPushButton::clicked, this, [this] { RunHandler([this] { klawisz1Click(); }); });
-    connect(ui.Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
-    connect(ui.Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
-    connect(ui.Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(); }); });
-    connect(ui.Button5, &QPushButton::clicked, this, [this] { RunHandler([this] { Button5Click(); }); });
-    FormCreate();
+    connect(ui->klawisz1, &QPushButton::clicked, this, [this] { RunHandler([this] { klawisz1Click(); }); });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
+    connect(ui->Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(); }); });
+    connect(ui->Button5, &QPushButton::clicked, this, [this] { RunHandler([this] { Button5Click(); }); });
 }
+
+Tnag_form::~Tnag_form() = default;
 
 void Tnag_form::FormShow() {
     setWindowTitle(TLUM[41] + QStringLiteral("  ") + SP_VERSION);
-    ui.klawisz1->setText(TLUM[42]);
-    ui.Button2->setText(TLUM[43]);
-    ui.Button3->setText(TLUM[44]);
-    ui.Button4->setText(TLUM[45]);
+    ui->klawisz1->setText(TLUM[42]);
+    ui->Button2->setText(TLUM[43]);
+    ui->Button3->setText(TLUM[44]);
+    ui->Button4->setText(TLUM[45]);
 }
 
 void Tnag_form::klawisz1Click() {
-    urzadzenia_form->ui.CheckBox1->setChecked(true);
-    urzadzenia_form->ui.CheckBox2->setChecked(false);
-    urzadzenia_form->ui.ListView1->clear();
+    urzadzenia_form->ResetForCatalogue();
     urzadzenia_form->show();
 }
 
@@ -88,8 +90,7 @@ void Tnag_form::Button3Click() {
 }
 
 void Tnag_form::Button4Click() {
-    dod_form->RIR_CODE.clear();
-    dod_form->show();
+    dod_form->ShowForCode(QString());
 }
 
 void Tnag_form::Button5Click() {
@@ -99,40 +100,19 @@ void Tnag_form::Button5Click() {
 // The check for an unfinished order: an open order (stan 0) with lines may be taken up again in
 // the order window, or its lines are deleted; its order row stays for the next start.
 void Tnag_form::FormClose(CloseAction& action) {
-    const std::string db = DatabasePath().toStdString();
-    pomdataset.SetFileName(db);
-    zamowienie_edataset.SetFileName(db);
-
-    pomdataset.Close();
-    pomdataset.Open("select * from zamowienie where stan=0");
-    if (pomdataset.RecordCount() == 0)
-        return;
-    pomdataset.First();
-    const std::string id = pomdataset.FieldByName("id_zamowienie").AsString();
-
-    zamowienie_edataset.Close();
-    zamowienie_edataset.Open("select zamowienie_e.*, zamowienie_e.rowid as oid from zamowienie_e "
-                             "where id_zamowienie=? order by poz",
-                             {SqlValue::number(id)});
-    if (zamowienie_edataset.RecordCount() == 0)
+    const std::optional<QString> id = order_store::FindOpenOrder(pomdataset);
+    if (!id || !order_store::HasLines(zamowienie_edataset, *id))
         return;
 
     if (msg::AskOkCancel(TLUM[131], TLUM[132])) {
-        dod_form->RIR_CODE.clear();
-        dod_form->show();
+        dod_form->ShowForCode(QString());
         action = CloseAction::None;
         return;
     }
-    pomdataset.Close();
     // A delete that cannot be prepared goes to the exception report and the window stays. One that
     // fails while running (a locked file, say) lets the program end: the lines then simply stay, and
     // the order window offers them again at the next start.
-    Statement del(pomdataset.Connection(), "delete from zamowienie_e where id_zamowienie=?",
-                  pomdataset.Name());
-    try {
-        del.run({SqlValue::number(id)});
-    } catch (const DbError&) {
-    }
+    order_store::DeleteLines(pomdataset, *id);
 }
 
 QPixmap MakeBannerPicture() {

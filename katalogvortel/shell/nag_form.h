@@ -4,21 +4,21 @@
 // program after the check for an unfinished order.
 #include "dataset.h"
 #include "shell/kvwindow.h"
-#include "ui_nag_form.h"
+
+#include <memory>
+
+namespace Ui {
+class nag_form;
+}
 
 class Tnag_form : public KvWindow {
     Q_OBJECT
 public:
     explicit Tnag_form(QWidget* parent = nullptr);
-
-    Ui::nag_form ui;
-    Dataset pomdataset{"pomdataset"};
-    Dataset zamowienie_edataset{"zamowienie_edataset"};
-
-    void Form() {}
+    ~Tnag_form() override;
 
 protected:
-    void FormCreate() override {}
+    // The creation handler does nothing: the base's empty FormCreate stays.
     void FormShow() override;
     void FormClose(CloseAction& action) override;
 
@@ -28,6 +28,11 @@ private:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+
+    std::unique_ptr<Ui::nag_form> ui;
+    // The open-order check at closing, on the catalogue database (bound once).
+    Dataset pomdataset{"pomdataset"};                   // the open order
+    Dataset zamowienie_edataset{"zamowienie_edataset"}; // its lines
 };
 
 extern Tnag_form* nag_form;

@@ -51,7 +51,7 @@ TEST_F(ArchiveTest, ItOpensModallyOnTheFirstOrderWithItsLines) {
     EXPECT_EQ(Column(ArchivedLines(), 0), QStringList{"c01"});
     EXPECT_TRUE(ArchiveBtn("Button1")->isEnabled());
     EXPECT_TRUE(ArchiveBtn("Button3")->isEnabled());
-    EXPECT_EQ(farch_zam->WART_ZWR, 0);
+    EXPECT_FALSE(farch_zam->LoadChosen());
 }
 
 TEST_F(ArchiveTest, WithoutSentOrdersLoadAndDeleteAreDisabled) {
@@ -99,7 +99,7 @@ TEST_F(ArchiveTest, LoadAddsTheArchivedLinesWithTheirPricesAndRenumbers) {
     OpenArchive();
     Click(ArchiveBtn("Button1"));
     EXPECT_FALSE(farch_zam->isVisible());
-    EXPECT_EQ(farch_zam->WART_ZWR, 1);
+    EXPECT_TRUE(farch_zam->LoadChosen());
     // The archived lines keep their numbers until the renumbering; a tie goes to the line added first.
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1000.001 1.0 1 1.0", "2 7000.001 5.5 2 11.0",
                                                  "3 1000.002 2.0 1 2.0", "4 1000.002 7.0 1 7.0",
@@ -126,7 +126,7 @@ TEST_F(ArchiveTest, CancelOrTheCloseBoxLeaveTheOpenOrderAlone) {
         else
             Click(ArchiveBtn("Button2"));
         EXPECT_FALSE(farch_zam->isVisible());
-        EXPECT_EQ(farch_zam->WART_ZWR, 0);
+        EXPECT_FALSE(farch_zam->LoadChosen());
         EXPECT_TRUE(Lines().empty());
         EXPECT_EQ(Edit("Edit4")->text(), "1999-01-01");
     }
@@ -144,7 +144,7 @@ TEST_F(ArchiveTest, DeleteRemovesTheOrderAndHidesIdZeroUntilTheNextShowing) {
     EXPECT_EQ(Column(ArchivedLines(), 0), (QStringList{"c21", "c22", "c23"}));
 
     Click(ArchiveBtn("Button2")); // the delete stays
-    EXPECT_EQ(farch_zam->WART_ZWR, 0);
+    EXPECT_FALSE(farch_zam->LoadChosen());
     OpenArchive();
     EXPECT_EQ(Column(Orders(), 0), (QStringList{"S0", "S2"}));
 }

@@ -6,7 +6,9 @@
 #include "orders/dod_form.h"
 #include "orders/farch_zam.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>

@@ -48,7 +48,7 @@ TEST_F(OrderTest, TheSamePartTwiceGivesTwoLines) {
     EXPECT_EQ(Totals(), "7 17.5");
     // The grid selects the line just added.
     EXPECT_EQ(Grid()->currentIndex().row(), 1);
-    EXPECT_EQ(dod_form->Zamowienie_eDataset.RecNo(), 1);
+    EXPECT_EQ(dod_form->LinesDataset().RecNo(), 1);
 }
 
 TEST_F(OrderTest, QuantityZeroIsAccepted) {
@@ -80,7 +80,7 @@ TEST_F(OrderTest, ChangeQuantityAppliesToTheSelectedLine) {
     AddByCode("1000.003", 1);
 
     Grid()->selectRow(1); // the user picks line 2
-    EXPECT_EQ(dod_form->Zamowienie_eDataset.FieldByName("poz").AsString(), "2");
+    EXPECT_EQ(dod_form->LinesDataset().FieldByName("poz").AsString(), "2");
     Quantity()->setValue(7);
     Click(Btn("Button6"));
     EXPECT_EQ(Quantity()->value(), 1);

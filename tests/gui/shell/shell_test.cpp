@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -207,16 +208,19 @@ TEST_F(ShellTest, EachButtonShowsItsWindow) {
 
 TEST_F(ShellTest, CatalogueButtonResetsTheDeviceFiltersAndEmptiesTheList) {
     nag_form->show();
+    auto* checkBox1 = urzadzenia_form->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
+    auto* checkBox2 = urzadzenia_form->findChild<QCheckBox*>(QStringLiteral("CheckBox2"));
+    auto* list = urzadzenia_form->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    ASSERT_TRUE(checkBox1 && checkBox2 && list);
     for (bool alreadyVisible : {false, true}) {
-        urzadzenia_form->ui.CheckBox1->setChecked(false);
-        urzadzenia_form->ui.CheckBox2->setChecked(true);
-        new QTreeWidgetItem(urzadzenia_form->ui.ListView1,
-                            QStringList{QStringLiteral("Heater"), QStringLiteral("7")});
+        checkBox1->setChecked(false);
+        checkBox2->setChecked(true);
+        new QTreeWidgetItem(list, QStringList{QStringLiteral("Heater"), QStringLiteral("7")});
         EXPECT_EQ(urzadzenia_form->isVisible(), alreadyVisible);
         click("klawisz1");
-        EXPECT_TRUE(urzadzenia_form->ui.CheckBox1->isChecked());
-        EXPECT_FALSE(urzadzenia_form->ui.CheckBox2->isChecked());
-        EXPECT_EQ(urzadzenia_form->ui.ListView1->topLevelItemCount(), 0);
+        EXPECT_TRUE(checkBox1->isChecked());
+        EXPECT_FALSE(checkBox2->isChecked());
+        EXPECT_EQ(list->topLevelItemCount(), 0);
         EXPECT_TRUE(urzadzenia_form->isVisible());
     }
 }
