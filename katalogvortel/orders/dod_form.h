@@ -63,8 +63,6 @@ public:
 
     // The open order's lines as the grid shows them; its cursor is the grid's current line.
     const Dataset& LinesDataset() const { return Zamowienie_eDataset; }
-    // The lines grid's model (column titles, display formats).
-    DatasetModel* LinesModel() const { return linesModel_.get(); }
 
 protected:
     void FormShow() override;

@@ -40,9 +40,6 @@ public:
     void Button2Click(); // Cancel
     void Button3Click(); // Delete
 
-    DatasetModel* OrdersModel() const { return ordersModel_.get(); }
-    DatasetModel* LinesModel() const { return linesModel_.get(); }
-
 protected:
     void FormShow() override;
     void hideEvent(QHideEvent* event) override;

@@ -35,8 +35,8 @@ public:
 
     // A table row at the current y; cells[k - 1] empty leaves column k (and its separator) out.
     void row(const std::array<std::optional<QString>, 6>& cells) {
-        const int top = y + 3 * g_.u;
-        const int bottom = y + 4 * g_.u;
+        const int top = y + 3 * g_.unit;
+        const int bottom = y + 4 * g_.unit;
         line(g_.separator(1), top, g_.rightBorder(), top);
         for (int k = 1; k <= 6; ++k) {
             if (!cells[k - 1])
@@ -57,13 +57,13 @@ public:
 
     // Whether `rows` rows starting at row height `top` end above the page limit.
     bool fits(int top, int rows) const {
-        return top + (rows - 1) * g_.rowAdvance() + 4 * g_.u <= g_.pageLimit();
+        return top + (rows - 1) * g_.rowAdvance() + 4 * g_.unit <= g_.pageLimit();
     }
 
-    // Starts a new page whose first row stands at u + 10.
+    // Starts a new page whose first row stands at unit + 10.
     void newPage() {
         pages_.emplace_back();
-        y = g_.u + 10;
+        y = g_.unit + 10;
     }
 
     std::vector<PrintPage> take() { return std::move(pages_); }
@@ -97,10 +97,11 @@ int RoundHalfEven(int n, int d) {
 }
 
 OrderPrintGeometry::OrderPrintGeometry(int width, int height, int leftMargin)
-    : W(width), H(height), M(leftMargin), u(RoundHalfEven(width, 50)), R(RoundHalfEven(width, 2)) {}
+    : width(width), height(height), leftMargin(leftMargin), unit(RoundHalfEven(width, 50)),
+      rightHalf(RoundHalfEven(width, 2)) {}
 
 int OrderPrintGeometry::column(int k) const {
-    return x0() + kColumnUnits.at(static_cast<std::size_t>(k - 1)) * u;
+    return x0() + kColumnUnits.at(static_cast<std::size_t>(k - 1)) * unit;
 }
 
 int OrderPrintGeometry::separator(int k) const {
@@ -110,28 +111,28 @@ int OrderPrintGeometry::separator(int k) const {
 std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const OrderSheet& order) {
     const OrderPrintGeometry g(width, height, leftMargin);
     OrderPager p(g);
-    const int u = g.u;
+    const int unit = g.unit;
 
-    p.line(1, kOrderTopRuleStart + 6, g.W, kOrderTopRuleStart + 6);
+    p.line(1, kOrderTopRuleStart + 6, g.width, kOrderTopRuleStart + 6);
 
     // Date, title, purchaser data.
-    p.font = {QString(), 10, false, true, false};
-    p.text(g.M + u, u, order.date);
-    p.font = {QString(), 10, true, false, false};
-    p.text(g.R, u, TLUM[127] + order.number);
-    p.text(g.M + u, 3 * u, TLUM[22]);
+    p.font = PrintFont::Italic(10);
+    p.text(g.leftMargin + unit, unit, order.date);
+    p.font = PrintFont::Bold(10);
+    p.text(g.rightHalf, unit, TLUM[127] + order.number);
+    p.text(g.leftMargin + unit, 3 * unit, TLUM[22]);
     p.font.bold = false;
     for (int i = 0; i < order.purchaserLines.size(); ++i)
-        p.text(g.M + u + 20, 4 * u + (i + 1) * u, order.purchaserLines[i]);
-    p.y = 4 * u + (static_cast<int>(order.purchaserLines.size()) + 1) * u;
+        p.text(g.leftMargin + unit + 20, 4 * unit + (i + 1) * unit, order.purchaserLines[i]);
+    p.y = 4 * unit + (static_cast<int>(order.purchaserLines.size()) + 1) * unit;
 
     // Table head and the order's lines.
-    p.font = {QString(), 9, true, false, false};
+    p.font = PrintFont::Bold(9);
     p.row({TLUM[10], TLUM[30], TLUM[31], TLUM[12], TLUM[13], TLUM[14]});
     p.font.bold = false;
     for (const OrderSheetLine& line : order.lines) {
         p.advance(true);
-        p.font = {QString(), 9, false, false, false};
+        p.font = PrintFont::Regular(9);
         p.row({line.poz, line.code, line.nazwa, line.cena, line.ilosc, line.wartosc});
     }
 
@@ -141,19 +142,19 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
         p.advance(false);
     else
         p.newPage();
-    p.font = {QString(), 9, true, false, false};
+    p.font = PrintFont::Bold(9);
     p.row({std::nullopt, std::nullopt, std::nullopt, std::nullopt, order.totalQuantity, order.totalValue});
     p.advance(false);
-    p.line(g.separator(5), p.y + 3 * u, g.rightBorder(), p.y + 3 * u);
+    p.line(g.separator(5), p.y + 3 * unit, g.rightBorder(), p.y + 3 * unit);
     p.advance(false);
-    p.font = {QString(), 9, true, false, true};
-    p.text(g.M + 2 * u, p.y + 3 * u + 10, TLUM[23]);
+    p.font = PrintFont::BoldUnderlined(9);
+    p.text(g.leftMargin + 2 * unit, p.y + 3 * unit + 10, TLUM[23]);
 
     // Remarks.
     for (const QString& remark : order.remarkLines) {
         p.advance(true);
-        p.font = {QString(), 9, false, false, false};
-        p.text(g.M + 2 * u, p.y + 3 * u + 10, remark);
+        p.font = PrintFont::Regular(9);
+        p.text(g.leftMargin + 2 * unit, p.y + 3 * unit + 10, remark);
     }
     return p.take();
 }

@@ -23,6 +23,12 @@ struct PrintFont {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+
+    // The printer's default typeface in these styles.
+    static PrintFont Regular(int pointSize) { return {QString(), pointSize, false, false, false}; }
+    static PrintFont Bold(int pointSize) { return {QString(), pointSize, true, false, false}; }
+    static PrintFont Italic(int pointSize) { return {QString(), pointSize, false, true, false}; }
+    static PrintFont BoldUnderlined(int pointSize) { return {QString(), pointSize, true, false, true}; }
 };
 
 // A text whose top left corner stands at topLeft.
@@ -52,32 +58,32 @@ inline constexpr int kOrderLeftMargin = 0;
 // at y = 6, above the date and the title.
 inline constexpr int kOrderTopRuleStart = 0;
 
-// Geometry of the printed order on a printable area of width W and height H (device pixels).
+// Geometry of the printed order on a printable area of `width` by `height` device pixels.
 struct OrderPrintGeometry {
     OrderPrintGeometry(int width, int height, int leftMargin);
 
-    int W;
-    int H;
-    int M;
-    int u; // print unit: W / 50, rounded half to even
-    int R; // right half: W / 2, rounded half to even
+    int width;
+    int height;
+    int leftMargin;
+    int unit;      // print unit: width / 50, rounded half to even
+    int rightHalf; // where the right half begins: width / 2, rounded half to even
 
-    int x0() const { return M + u; }
+    int x0() const { return leftMargin + unit; }
     int column(int k) const;    // x of column k = 1..6
     int separator(int k) const; // x of the vertical line before column k
-    int rightBorder() const { return W - u; }
-    int rowAdvance() const { return u + 10; }
-    int pageLimit() const { return H - 200; }
+    int rightBorder() const { return width - unit; }
+    int rowAdvance() const { return unit + 10; }
+    int pageLimit() const { return height - 200; }
 };
 
 // n / d rounded to the nearest whole number, an exact half to the even neighbour (n >= 0, d > 0).
 int RoundHalfEven(int n, int d);
 
-// Every page of the printed order on a printable area of width W and height H, in device pixels,
-// the origin at the printable area's top left corner. A table row at height y is drawn from y + 3u
-// down to y + 4u; an order line or remark line that would reach below H - 200 starts a new page,
-// where it stands at y = u + 10 (nothing is repeated there). The totals row, the rule under it and
-// the remarks heading are kept together on one page.
+// Every page of the printed order on a printable area of `width` by `height` device pixels, the
+// origin at the printable area's top left corner. A table row at height y is drawn from
+// y + 3 * unit down to y + 4 * unit; an order line or remark line that would reach below
+// height - 200 starts a new page, where it stands at y = unit + 10 (nothing is repeated there). The
+// totals row, the rule under it and the remarks heading are kept together on one page.
 std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const OrderSheet& order);
 
 // Draws the pages on the printer: begins the print document, starts a new page between pages and

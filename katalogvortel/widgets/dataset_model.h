@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-class QLineEdit;
 class QTableView;
 
 // "1 234 567.50": the integer part grouped by thousands with blanks, `decimals` decimals, "." as

@@ -68,8 +68,8 @@ TEST(OrderPrintGeometry, PrintUnitAndHalfRoundHalfToEven) {
 
 TEST(OrderPrintGeometry, WorkedExampleColumns) {
     const OrderPrintGeometry g(4800, 6800, 0);
-    EXPECT_EQ(g.u, 96);
-    EXPECT_EQ(g.R, 2400);
+    EXPECT_EQ(g.unit, 96);
+    EXPECT_EQ(g.rightHalf, 2400);
     const int starts[] = {192, 384, 768, 2496, 2976, 3456};
     for (int k = 1; k <= 6; ++k) {
         EXPECT_EQ(g.column(k), starts[k - 1]) << k;
