@@ -49,22 +49,13 @@ std::optional<double> parseFloat(std::string_view text) {
 }
 
 std::string formatFloat(double value) {
-    // The fewest significant digits (at most 15) that read back as the value; then the shortest
-    // writing of that number, which prefers "10" and "9999999000" to "1e+01" and "9.999999e+09".
+    // The general format with 15 significant digits and trailing zeros dropped, as "%.15g" writes it
+    // in the C locale: 300000 stays "300000", 0.1 + 0.2 reads "0.3", and only values from 1e15 up or
+    // below 1e-4 take the exponent form.
     char buf[64];
-    double rounded = value;
-    for (int precision = 1; precision <= 15; ++precision) {
-        auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
-        if (ec == std::errc()) {
-            double back = 0;
-            std::from_chars(buf, ptr, back);
-            if (back == value || precision == 15) {
-                rounded = back;
-                break;
-            }
-        }
-    }
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, rounded);
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (ec != std::errc())
+        return {};
     return std::string(buf, ptr);
 }
 

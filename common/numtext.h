@@ -13,7 +13,8 @@ std::optional<std::int64_t> parseInteger(std::string_view text);
 // A decimal number with "." as separator (an exponent is allowed), nothing else around it.
 std::optional<double> parseFloat(std::string_view text);
 
-// Shortest text that reads back as the same double (at most 15 significant digits), "." separator.
+// The value in the general format with up to 15 significant digits ("%.15g"), "." separator:
+// 300000, 1234567.5, 0.3 for 0.1 + 0.2; the exponent form only from 1e15 up and below 1e-4.
 std::string formatFloat(double value);
 
 // Fixed number of decimals, "." separator.

@@ -93,6 +93,10 @@ TEST_F(DatasetTest, StoredValuesReadAsTheirFieldKindAllows) {
         {SqlValue::text(" "), "vc", false, " "},
         {SqlValue::real(36.3), "f", false, "36.3"},
         {SqlValue::real(3 * 12.1), "f", false, "36.3"},
+        // Round amounts of 100 000 and more are written out, not in exponent form.
+        {SqlValue::real(300000), "f", false, "300000"},
+        {SqlValue::integer(100000), "f", false, "100000"},
+        {SqlValue::real(1234567.5), "f", false, "1234567.5"},
         {SqlValue::integer(-7), "i", false, "-7"},
         // A whole-number field takes whole numbers only.
         {SqlValue::real(3.5), "i", true, ""},
