@@ -44,9 +44,20 @@ std::string handlerAddress() {
     return buf;
 }
 
+// Called at once in the handler of a failure on "baza11.db", while the connection still holds the
+// failure's result code: passes the failure on as WholeFileError when it concerns the whole file,
+// unchanged otherwise.
+[[noreturn]] void rethrowOnCurrentFile(Database& db, const DbError& e) {
+    if (dynamic_cast<const WholeFileError*>(&e) == nullptr &&
+        concernsWholeFile(sqlite3_extended_errcode(db.handle())))
+        throw WholeFileError(e.what());
+    throw;
+}
+
 // Sets the price of one part of "baza11.db" from the current part of "baza.db"; both values are
 // bound as numbers. A price that reads as no number is not written. Returns the database's message
-// when the statement fails while running, "" otherwise.
+// when the statement is refused while running, "" otherwise; throws WholeFileError when the file
+// cannot take it at all.
 std::string UPDATECENNIK(Statement& update, const SourceRows& source, int priceCol, int idCol) {
     if (source.IsNull(priceCol))
         return {};
@@ -60,7 +71,10 @@ std::string UPDATECENNIK(Statement& update, const SourceRows& source, int priceC
         while (update.step()) {
         }
     } catch (const DbError& e) {
+        const int code = sqlite3_extended_errcode(sqlite3_db_handle(update.handle()));
         update.reset();
+        if (concernsWholeFile(code))
+            throw WholeFileError(e.what());
         return e.what();
     }
     update.reset();
@@ -68,6 +82,32 @@ std::string UPDATECENNIK(Statement& update, const SourceRows& source, int priceC
 }
 
 } // namespace
+
+// ---- failures of the whole file ----
+
+WholeFileError::WholeFileError(const std::string& failure)
+    : DbError(failure + (!failure.empty() && failure.back() == '.' ? " " : ". ") + RunAgainHint) {}
+
+bool concernsWholeFile(int sqliteCode) {
+    switch (sqliteCode & 0xff) {
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+    case SQLITE_AUTH:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // ---- command line and console ----
 
@@ -236,9 +276,13 @@ void SourceRows::BindValue(Statement& target, int param, int col) const {
 
 CarryTable::CarryTable(Database& db, std::string table, std::string owner)
     : db_(db), table_(std::move(table)), owner_(std::move(owner)) {
-    Statement st(db_, "select oid from " + quoteIdentifier(table_), owner_);
-    while (st.step())
-        rowIds_.insert(st.columnInt(0));
+    try {
+        Statement st(db_, "select oid from " + quoteIdentifier(table_), owner_);
+        while (st.step())
+            rowIds_.insert(st.columnInt(0));
+    } catch (const DbError& e) {
+        rethrowOnCurrentFile(db_, e);
+    }
 }
 
 bool CarryTable::FIELDEXIST(std::optional<std::int64_t> rowId) const {
@@ -279,7 +323,13 @@ std::string CarryTable::INSERTPW(const SourceRows& source) {
         if (source.HoldsValue(c))
             used_[static_cast<size_t>(c)] = '1';
 
-    Statement& st = insertFor(source);
+    Statement* prepared = nullptr;
+    try {
+        prepared = &insertFor(source);
+    } catch (const DbError& e) {
+        rethrowOnCurrentFile(db_, e);
+    }
+    Statement& st = *prepared;
     st.reset();
     int param = 1;
     for (int c = 0; c < count; ++c)
@@ -289,8 +339,11 @@ std::string CarryTable::INSERTPW(const SourceRows& source) {
         while (st.step()) {
         }
     } catch (const DbError& e) {
+        const int code = sqlite3_extended_errcode(db_.handle());
         st.reset();
-        return e.what();
+        if (concernsWholeFile(code))
+            throw WholeFileError(e.what());
+        return e.what(); // this row is refused; the next may go in
     }
     st.reset();
     rowIds_.insert(db_.lastInsertRowId());
@@ -298,20 +351,35 @@ std::string CarryTable::INSERTPW(const SourceRows& source) {
 }
 
 BatchedTransaction::BatchedTransaction(Database& db) : db_(db) {
-    tx_.emplace(db_);
+    begin();
 }
 
 void BatchedTransaction::rowDone() {
     if (++rows_ < CommitBatchRows)
         return;
-    tx_->commit();
-    tx_.reset();
+    commit();
     rows_ = 0;
-    tx_.emplace(db_);
+    begin();
 }
 
 void BatchedTransaction::finish() {
-    tx_->commit();
+    commit();
+}
+
+void BatchedTransaction::begin() {
+    try {
+        tx_.emplace(db_);
+    } catch (const DbError& e) {
+        rethrowOnCurrentFile(db_, e);
+    }
+}
+
+void BatchedTransaction::commit() {
+    try {
+        tx_->commit();
+    } catch (const DbError& e) {
+        rethrowOnCurrentFile(db_, e); // still open: rolled back when the batch is destroyed
+    }
     tx_.reset();
 }
 
@@ -349,7 +417,12 @@ void TForm1::DORUN() {
         Terminate();
         return;
     }
-    STARTAKT();
+    try {
+        STARTAKT();
+    } catch (...) {
+        carryOverFailed_ = true;
+        throw;
+    }
     KATALOGPROGRAMU = progfolder::executableFolder();
     out_.flush();
     startProcess_(KATALOGPROGRAMU + progfolder::CatalogueExe);
@@ -384,8 +457,13 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
     SourceRows source(*DATASETOLD, query, "DATASETOLD");
     if (headingFirst)
         out_ << heading;
-    if (!DATASETNEW) // opening creates an empty file when it is missing
-        DATASETNEW = std::make_unique<Database>(CurrentDatabase);
+    if (!DATASETNEW) { // opening creates an empty file when it is missing
+        try {
+            DATASETNEW = std::make_unique<Database>(CurrentDatabase);
+        } catch (const DbError& e) {
+            throw WholeFileError(e.what());
+        }
+    }
     CarryTable destination(*DATASETNEW, table, "DATASETNEW");
     if (!headingFirst)
         out_ << heading;
@@ -422,8 +500,10 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
 
 void TForm1::carryPrices() {
     SourceRows source(*DATASETOLD, "select * from czesci where price>0", "DATASETOLD");
-    {
+    try {
         Statement probe(*DATASETNEW, "select * from czesci", "DATASETNEW"); // fails when the table is missing
+    } catch (const DbError& e) {
+        rethrowOnCurrentFile(*DATASETNEW, e);
     }
     out_ << "Prices rewrite \n";
 
@@ -435,8 +515,12 @@ void TForm1::carryPrices() {
             descriptionCol = source.FieldIndex("description");
             priceCol = source.FieldIndex("price");
             idCol = source.FieldIndex("id_czesci");
-            update = std::make_unique<Statement>(*DATASETNEW, "update czesci set price=?1 where id_czesci=?2",
-                                                 "DATASETNEW");
+            try {
+                update = std::make_unique<Statement>(
+                    *DATASETNEW, "update czesci set price=?1 where id_czesci=?2", "DATASETNEW");
+            } catch (const DbError& e) {
+                rethrowOnCurrentFile(*DATASETNEW, e);
+            }
         }
         line_.clear();
         source.AppendString(line_, descriptionCol);

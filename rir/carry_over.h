@@ -27,6 +27,25 @@ inline constexpr const char* CurrentDatabase = "baza11.db";
 // Rows written to "baza11.db" per transaction. A failure rolls back only the batch under way.
 inline constexpr int CommitBatchRows = 5000;
 
+// Added to the message of a failure that concerns the whole of "baza11.db": the rows carried so far
+// are kept, and a new run copies exactly what is still missing.
+inline constexpr const char* RunAgainHint =
+    "Not all orders were carried over: running \"rir.exe\" again in the program folder carries them.";
+
+// A failure that concerns the whole of "baza11.db" rather than one row: the file cannot be written
+// (read-only file or folder), stays locked past the busy timeout, cannot be read or written (I/O
+// error, disk full) or is no database. The carry-over stops at once; its message ends with
+// RunAgainHint.
+class WholeFileError : public DbError {
+public:
+    explicit WholeFileError(const std::string& failure);
+};
+
+// Whether an SQLite result code (primary or extended) means that the database file as a whole
+// cannot be used, as opposed to one statement or one row being refused (a constraint, a missing
+// table).
+bool concernsWholeFile(int sqliteCode);
+
 // The command-line check of the platform's console application: the short option "h" and the long
 // option "help", neither taking a value, letters and names compared case-sensitively. `args` are the
 // arguments without the program name; every argument that begins with "-" is checked, a lone "-" and
@@ -101,8 +120,9 @@ public:
 
     // Inserts the current row of `source`, listing every column whose value the copy takes
     // (SourceRows::HoldsValue) in the source's column order. Throws DbError when the statement cannot be
-    // prepared; returns the database's message when the insert fails while running, "" when the row went in
-    // (its row id then joins the known ones).
+    // prepared and WholeFileError when the file cannot take the row at all; returns the database's
+    // message when the insert of this row is refused (a constraint), "" when the row went in (its row
+    // id then joins the known ones).
     std::string INSERTPW(const SourceRows& source);
 
 private:
@@ -119,7 +139,8 @@ private:
 };
 
 // Transactions of at most CommitBatchRows rows: call rowDone() after each row and finish() at the
-// end; destroying it unfinished rolls back the batch under way.
+// end; destroying it unfinished rolls back the batch under way. A transaction that cannot begin
+// or commit throws WholeFileError.
 class BatchedTransaction {
 public:
     explicit BatchedTransaction(Database& db);
@@ -127,6 +148,9 @@ public:
     void finish();
 
 private:
+    void begin();
+    void commit();
+
     Database& db_;
     std::optional<Transaction> tx_;
     int rows_ = 0;
@@ -145,6 +169,9 @@ public:
     // The run loop: DORUN until terminated; an exception that escapes DORUN is written as the
     // exception report and ends the run.
     void Run();
+    // The program's exit status: 1 when the carry-over failed (the catalogue is then not started),
+    // otherwise 0, also after a refused option or a catalogue that could not be started.
+    int ExitCode() const { return carryOverFailed_ ? 1 : 0; }
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
 
@@ -169,6 +196,7 @@ private:
     std::vector<std::string> params_;
     StartProcess startProcess_;
     bool terminated_ = false;
+    bool carryOverFailed_ = false;
     std::string line_; // console line being built
 };
 

@@ -13,12 +13,14 @@ int main(int argc, char** argv) {
     std::string exeName = progfolder::executablePath();
     if (exeName.empty() && argc > 0)
         exeName = argv[0];
+    int status = 1;
     try {
         rir::TForm1 app(std::cout, exeName, std::move(params), rir::startDetached);
         app.Title = "rir11";
         app.Run();
+        status = app.ExitCode();
     } catch (...) {
     }
     std::cout.flush();
-    return 0;
+    return status;
 }

@@ -2,7 +2,15 @@
 
 #include "progfolder.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <iostream>
 #include <regex>
+#include <streambuf>
 
 using namespace rirtest;
 
@@ -73,6 +81,87 @@ void expectReport(const std::string& console, const std::string& prefix, const s
     EXPECT_EQ(m[1].str(), message);
 }
 
+// A console that runs `action` once, as soon as `line` has been written to it.
+class HookedConsole : public std::streambuf {
+public:
+    HookedConsole(std::string line, std::function<void()> action)
+        : line_(std::move(line)), action_(std::move(action)) {}
+    const std::string& text() const { return text_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        text_.append(s, static_cast<size_t>(n));
+        if (action_ && text_.find(line_) != std::string::npos) {
+            auto action = std::move(action_);
+            action_ = nullptr;
+            action();
+        }
+        return n;
+    }
+
+private:
+    std::string text_;
+    std::string line_;
+    std::function<void()> action_;
+};
+
+// Makes a file or folder unwritable for as long as it lives, for root too (by the immutable
+// attribute of the file system); ok() is false where that cannot be done.
+class Unwritable {
+public:
+    explicit Unwritable(fs::path path) : path_(std::move(path)) {
+        fs::permissions(path_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        if (::geteuid() == 0)
+            immutable_ = setImmutable(true);
+        ok_ = immutable_ || ::geteuid() != 0;
+    }
+    ~Unwritable() {
+        if (immutable_)
+            setImmutable(false);
+        fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add);
+    }
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool setImmutable(bool on) {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+
+    fs::path path_;
+    bool immutable_ = false;
+    bool ok_ = false;
+};
+
+const std::string kHead = "     Checking changes       .....\n     Actualization Start\n";
+const std::string kHeaders = "     Order headers rewrite\n1 2023-01-05\n2 2024-02-01\n";
+const std::vector<std::string> kUntouchedPrices = {"10=1.0", "11=2.0", "12=3.0", "13=4.0", "14=5.0"};
+const std::vector<std::string> kCarriedPrices = {"10=10.5", "11=4.25", "12=3.0", "13=4.0", "14=5.0"};
+
+// The message of a failure that concerns the whole of "baza11.db".
+std::string wholeFile(const std::string& failure) {
+    return failure + " " + rir::RunAgainHint;
+}
+
 } // namespace
 
 class CarryOverTest : public WorkDirTest {};
@@ -84,6 +173,7 @@ TEST_F(CarryOverTest, CopiesOrdersAndPricesAndASecondRunCopiesNothingTwice) {
     auto first = run();
     EXPECT_EQ(first.console, kFullConsole);
     EXPECT_EQ(first.started, std::vector<std::string>{kCatalogue});
+    EXPECT_EQ(first.exitCode, 0);
     EXPECT_EQ(dump("baza11.db", "zamowienie"), dump("baza.db", "zamowienie"));
     EXPECT_EQ(dump("baza11.db", "zamowienie_e"), dump("baza.db", "zamowienie_e"));
     const std::vector<std::string> carried = {"10=10.5", "11=4.25", "12=3.0", "13=4.0", "14=5.0"};
@@ -241,6 +331,7 @@ TEST_F(CarryOverTest, AMissingTableEndsTheRunWithTheReportAndStartsNothing) {
         auto r = run();
         expectReport(r.console, c.prefix, c.message);
         EXPECT_TRUE(r.started.empty());
+        EXPECT_EQ(r.exitCode, 1);
         if (c.headersCarried) {
             EXPECT_EQ(dump("baza11.db", "zamowienie").size(), c.headersCarried);
         }
@@ -255,8 +346,8 @@ TEST_F(CarryOverTest, AStatementFailingWhileRunningIsReportedAndTheRunGoesOnUnle
     auto withLineAfter = [&](const std::string& line, const std::string& added) {
         return upTo(line) + added + kFullConsole.substr(upTo(line).size());
     };
-    const std::vector<std::string> untouched = {"10=1.0", "11=2.0", "12=3.0", "13=4.0", "14=5.0"};
-    const std::vector<std::string> carried = {"10=10.5", "11=4.25", "12=3.0", "13=4.0", "14=5.0"};
+    const std::vector<std::string>& untouched = kUntouchedPrices;
+    const std::vector<std::string>& carried = kCarriedPrices;
     struct Case {
         const char* name;
         std::string setup;              // run on "baza11.db" after kCurrentData
@@ -308,15 +399,135 @@ TEST_F(CarryOverTest, AStatementFailingWhileRunningIsReportedAndTheRunGoesOnUnle
         if (c.report.empty()) {
             EXPECT_EQ(r.console, c.console);
             EXPECT_EQ(r.started, std::vector<std::string>{kCatalogue});
+            EXPECT_EQ(r.exitCode, 0);
         } else {
             expectReport(r.console, c.console, c.report);
             EXPECT_TRUE(r.started.empty());
+            EXPECT_EQ(r.exitCode, 1);
         }
         // Headers are carried in a batch of their own before the lines.
         EXPECT_EQ(dump("baza11.db", "zamowienie"), dump("baza.db", "zamowienie"));
         EXPECT_EQ(rowIds("baza11.db", "zamowienie_e"), c.lines);
         EXPECT_EQ(prices("baza11.db"), c.prices);
     }
+}
+
+TEST_F(CarryOverTest, AFileThatCannotBeUsedAtAllEndsTheRunAtItsFirstRowAndStartsNothing) {
+    const std::string firstHeader = kHead + "     Order headers rewrite\n1 2023-01-05\n";
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Unwritable>()> spoil; // done after both databases are made
+        std::string prefix;                                 // the console before the exception report
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [] {
+             std::string junk;
+             while (junk.size() < 8192)
+                 junk += "no database here\n";
+             std::ofstream("baza11.db", std::ios::binary | std::ios::trunc) << junk;
+             return nullptr;
+         },
+         kHead, "DATASETNEW: file is not a database."},
+        {"journal that cannot be read",
+         [] {
+             fs::create_directory("baza11.db-journal");
+             return nullptr;
+         },
+         kHead, "DATASETNEW: disk I/O error."},
+        {"read-only file", [] { return std::make_unique<Unwritable>("baza11.db"); }, firstHeader,
+         "DATASETNEW: attempt to write a readonly database."},
+        {"read-only folder", [] { return std::make_unique<Unwritable>(fs::current_path()); }, firstHeader,
+         "DATASETNEW: unable to open database file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("baza.db");
+        fs::remove_all("baza11.db");
+        fs::remove_all("baza11.db-journal");
+        makeDb("baza.db", kPreviousData);
+        makeDb("baza11.db", kCurrentData);
+        const std::string before = readFile("baza11.db");
+        const auto unwritable = c.spoil();
+        if (unwritable && !unwritable->ok()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": cannot be made unwritable here\n";
+            continue;
+        }
+        const std::string spoilt = readFile("baza11.db");
+        auto r = run();
+        expectReport(r.console, c.prefix, wholeFile(c.failure));
+        EXPECT_TRUE(r.started.empty());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(readFile("baza11.db"), spoilt);
+        if (unwritable) {
+            EXPECT_EQ(spoilt, before);
+        }
+    }
+}
+
+TEST_F(CarryOverTest, ALockHeldPastTheBusyTimeoutStopsTheRunAndTheNextRunCarriesTheRest) {
+    makeDb("baza.db", kPreviousData);
+    makeDb("baza11.db", kCurrentData);
+    // Once the headers are in, another program takes the write lock and keeps it.
+    std::unique_ptr<Database> other;
+    HookedConsole hooked("     Order details rewrite\n", [&] {
+        other = std::make_unique<Database>("baza11.db");
+        other->exec("BEGIN IMMEDIATE");
+    });
+    std::ostream console(&hooked);
+    auto r = run({}, "/opt/vortel/rir.exe", &console);
+    // One wait for the lock, then the report: no line after the first is tried.
+    expectReport(hooked.text(), kHead + kHeaders + "     Order details rewrite\n1 Filtr\n",
+                 wholeFile("DATASETNEW: database is locked."));
+    EXPECT_TRUE(r.started.empty());
+    EXPECT_EQ(r.exitCode, 1);
+    other.reset();
+    EXPECT_EQ(dump("baza11.db", "zamowienie"), dump("baza.db", "zamowienie"));
+    EXPECT_TRUE(dump("baza11.db", "zamowienie_e").empty());
+    EXPECT_EQ(prices("baza11.db"), kUntouchedPrices);
+
+    auto again = run();
+    EXPECT_EQ(again.console, kFullConsole);
+    EXPECT_EQ(again.started, std::vector<std::string>{kCatalogue});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(dump("baza11.db", "zamowienie"), dump("baza.db", "zamowienie"));
+    EXPECT_EQ(dump("baza11.db", "zamowienie_e"), dump("baza.db", "zamowienie_e"));
+    EXPECT_EQ(prices("baza11.db"), kCarriedPrices);
+}
+
+TEST_F(CarryOverTest, AFullDiskRollsBackTheBatchUnderWayAndTheNextRunCarriesTheRest) {
+    // Lines big enough that each needs a page of its own.
+    makeDb("baza.db", kPreviousData + std::string("UPDATE zamowienie_e SET code = printf('%.3000c', 'x');"));
+    makeDb("baza11.db", kCurrentData);
+    // After the first line went in, the file can grow no more.
+    rir::TForm1* app = nullptr;
+    HookedConsole hooked("1 Uszczelka\n", [&] {
+        Statement size(*app->DATASETNEW, "PRAGMA page_count");
+        ASSERT_TRUE(size.step());
+        app->DATASETNEW->exec("PRAGMA max_page_count = " + size.columnText(0));
+    });
+    std::ostream console(&hooked);
+    std::vector<std::string> started;
+    {
+        rir::TForm1 full(console, "/x/rir.exe", {}, [&](const std::string& cmd) { started.push_back(cmd); });
+        app = &full;
+        full.Run();
+        EXPECT_EQ(full.ExitCode(), 1);
+    }
+    expectReport(hooked.text(), kHead + kHeaders + "     Order details rewrite\n1 Filtr\n1 Uszczelka\n",
+                 wholeFile("DATASETNEW: database or disk is full."));
+    EXPECT_TRUE(started.empty());
+    // The headers' batch was committed; the lines' batch, with its first line, is gone.
+    EXPECT_EQ(dump("baza11.db", "zamowienie"), dump("baza.db", "zamowienie"));
+    EXPECT_TRUE(dump("baza11.db", "zamowienie_e").empty());
+    EXPECT_EQ(prices("baza11.db"), kUntouchedPrices);
+
+    auto again = run();
+    EXPECT_EQ(again.console, kFullConsole);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(dump("baza11.db", "zamowienie_e"), dump("baza.db", "zamowienie_e"));
+    EXPECT_EQ(prices("baza11.db"), kCarriedPrices);
 }
 
 TEST_F(CarryOverTest, AFailureRollsBackOnlyTheBatchUnderWay) {
@@ -350,6 +561,7 @@ TEST_F(CarryOverTest, AFailedStartOfTheCatalogueIsReportedAfterTheCarryOver) {
                     [](const std::string& cmd) { rir::startDetached(cmd + ".missing"); });
     app.Run();
     expectReport(out.str(), kFullConsole, "Failed to execute " + kCatalogue + ".missing : 2.");
+    EXPECT_EQ(app.ExitCode(), 0); // the orders are carried
     EXPECT_EQ(dump("baza11.db", "zamowienie_e").size(), 3u);
 }
 
@@ -368,6 +580,7 @@ TEST_P(OptionTest, ConsoleAndEffect) {
     auto r = run(c.args, "/opt/vortel/rir.exe");
     EXPECT_EQ(r.console, c.console);
     EXPECT_EQ(r.started.size(), c.runs ? 1u : 0u);
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(fs::exists("baza11.db"));
 }
 

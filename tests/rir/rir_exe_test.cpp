@@ -101,3 +101,22 @@ TEST_F(RirExeTest, AMissingCatalogueIsReportedWithExitStatusZero) {
     EXPECT_EQ(console.substr(console.size() - expected.size()), expected) << console;
     EXPECT_EQ(console.rfind("     Checking changes       .....\nexception at ", 0), 0u) << console;
 }
+
+TEST_F(RirExeTest, ADatabaseThatCannotBeUsedEndsWithANonZeroStatusAndStartsNothing) {
+    writeStandIn();
+    {
+        Database old((work_ / "baza.db").string());
+        demo::createSchema(old);
+        old.exec("INSERT INTO zamowienie(oid, id_zamowienie, data) VALUES (4, 4, '2021-06-30');");
+    }
+    std::ofstream(work_ / "baza11.db", std::ios::binary) << std::string(8192, 'x');
+    int status = -1;
+    const std::string console = runRir("", status);
+    EXPECT_NE(status, 0);
+    const std::string expected =
+        std::string("DATASETNEW: file is not a database. ") + rir::RunAgainHint + "\n";
+    ASSERT_GE(console.size(), expected.size()) << console;
+    EXPECT_EQ(console.substr(console.size() - expected.size()), expected) << console;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(root_ / "started"));
+}

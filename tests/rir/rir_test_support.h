@@ -56,16 +56,21 @@ protected:
     struct RunResult {
         std::string console;
         std::vector<std::string> started;
+        int exitCode = -1;
     };
 
-    // Runs the whole program in-process with these arguments.
+    // Runs the whole program in-process with these arguments, writing its console to `console`
+    // (a string stream when none is given).
     static RunResult run(const std::vector<std::string>& args = {},
-                         const std::string& exeName = "/opt/vortel/rir.exe") {
+                         const std::string& exeName = "/opt/vortel/rir.exe",
+                         std::ostream* console = nullptr) {
         RunResult r;
-        std::ostringstream out;
+        std::ostringstream own;
+        std::ostream& out = console ? *console : own;
         rir::TForm1 app(out, exeName, args, [&r](const std::string& cmd) { r.started.push_back(cmd); });
         app.Run();
-        r.console = out.str();
+        r.console = own.str();
+        r.exitCode = app.ExitCode();
         return r;
     }
 
