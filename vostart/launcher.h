@@ -2,6 +2,7 @@
 // The launcher's work: decide from the version files whether a staged program update is pending,
 // apply it (copy `rir/bin/` over the program folder, record the version, start the carry-over
 // program) or start the catalogue. Free of Qt: the error box is handed in by the caller.
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,8 @@ inline constexpr const char* StagedVersionFile = "sakt.dat";
 inline constexpr const char* InstalledVersionFile = "ver.dat";
 // Version text of a version file that does not exist.
 inline constexpr const char* MissingVersion = "1.0";
+// Longest first line that a version file may have.
+inline constexpr std::size_t MaxVersionLineBytes = 64 * 1024;
 
 // A step that failed; the message is what the user reads in the error box.
 class LauncherError : public std::runtime_error {
@@ -23,8 +26,10 @@ public:
 };
 
 // The first line of a version file as stored: every byte up to the first CR or LF, blanks kept.
-// "" for an empty file, MissingVersion when the file does not exist. Throws LauncherError when
-// the file exists but cannot be opened or read.
+// "" for an empty file, MissingVersion when the file does not exist (a link to nothing included).
+// Reads at most MaxVersionLineBytes of it. Throws LauncherError when the file exists but cannot be
+// opened or read, and when it is no text file: a folder, a device, pipe or socket, a first line
+// longer than MaxVersionLineBytes, or a zero byte in the first line.
 std::string readVersionText(const std::string& fileName);
 
 // Byte-by-byte comparison (bytes 0..255, a prefix sorts first): <0, 0 or >0.

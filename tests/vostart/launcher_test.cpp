@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace vostart_test;
 
@@ -56,7 +59,10 @@ TEST(VersionText, IsTheFirstLineAsStored) {
         {"CR only", "1.3\rnext", "1.3"},
         {"starts with a line end", "\r\n1.4", ""},
         {"blanks kept", "  1.5 \t\r\n", "  1.5 \t"},
-        {"other bytes kept", std::string("v\0\x1A\xC3\xA9", 5), std::string("v\0\x1A\xC3\xA9", 5)},
+        {"other bytes kept", "v\x1A\xC3\xA9\x7F", "v\x1A\xC3\xA9\x7F"},
+        {"zero byte after the first line", std::string("1.6\r\n\0\0", 7), "1.6"},
+        {"longest first line", std::string(64 * 1024, '7') + "\r\nrest", std::string(64 * 1024, '7')},
+        {"longest first line, no line end", std::string(64 * 1024, '7'), std::string(64 * 1024, '7')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,10 +73,53 @@ TEST(VersionText, IsTheFirstLineAsStored) {
     }
 }
 
-TEST(VersionText, UnreadableFileIsAnError) {
+TEST(VersionText, AFileThatIsNoTextFileIsRefusedWithAClearMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "it is a folder"},
+        {"link to a folder", [](const fs::path& p) { fs::create_directory_symlink("/", p); },
+         "it is a folder"},
+        {"link to an endless device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "it is a device, pipe or socket"},
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "it is a device, pipe or socket"},
+        {"zero byte in the first line", [](const fs::path& p) { writeFile(p, std::string("1.2\0\r\n", 6)); },
+         "it holds binary data"},
+        {"binary file", [](const fs::path& p) { writeFile(p, std::string("\177ELF\2\1\1\0\0\0", 10)); },
+         "it holds binary data"},
+        {"first line one byte too long",
+         [](const fs::path& p) { writeFile(p, std::string(64 * 1024 + 1, '7')); },
+         "its first line is longer than 64 KiB"},
+        {"large file of one line",
+         [](const fs::path& p) { writeFile(p, std::string(8 * 1024 * 1024, '7') + "\r\n"); },
+         "its first line is longer than 64 KiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        c.make(folder / "sakt.dat");
+        const std::string file = folder.withSeparator() + "sakt.dat";
+        try {
+            vostart::readVersionText(file);
+            ADD_FAILURE() << "no error";
+        } catch (const vostart::LauncherError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The version file \"" + file + "\" is not a text file: " + c.why + ".");
+        }
+    }
+}
+
+TEST(VersionText, AFileThatCannotBeOpenedIsAnError) {
     TempFolder folder;
-    fs::create_directory(folder / "sakt.dat"); // exists, but cannot be read as a file
+    fs::create_symlink("sakt.dat", folder / "sakt.dat"); // a link to itself
     EXPECT_THROW(vostart::readVersionText(folder.withSeparator() + "sakt.dat"), vostart::LauncherError);
+    // A link to nothing is a file that does not exist.
+    fs::create_symlink(folder / "nowhere", folder / "ver.dat");
+    EXPECT_EQ(vostart::readVersionText(folder.withSeparator() + "ver.dat"), "1.0");
 }
 
 TEST(VersionFile, IsWrittenAsOneLineWithCrLf) {
@@ -248,6 +297,22 @@ TEST(Launcher, UnwritableInstalledVersionKeepsTheCopyAndStartsNothing) {
     EXPECT_NE(run.boxes[0].second.find("ver.dat"), std::string::npos) << run.boxes[0].second;
     EXPECT_TRUE(run.started.empty());
     EXPECT_EQ(readFile(folder / "rir.exe"), "new"); // the copy ran before the write
+}
+
+TEST(Launcher, AStagedVersionFileThatIsNoTextFileStopsBeforeAnything) {
+    TempFolder folder;
+    fs::create_symlink("/dev/zero", folder / "sakt.dat");
+    writeFile(folder / "rir/bin/rir.exe", "new");
+
+    const Outcome run = runIn(folder);
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].first, "Error");
+    EXPECT_EQ(run.boxes[0].second, "The version file \"" + folder.withSeparator() +
+                                       "sakt.dat\" is not a text file: it is a device, pipe or socket.");
+    EXPECT_TRUE(run.started.empty());
+    EXPECT_FALSE(fs::exists(folder / "ver.dat"));
+    EXPECT_FALSE(fs::exists(folder / "rir.exe"));
 }
 
 TEST(Launcher, ProgramThatCannotStartIsReportedWithItsCommandLineAndErrorNumber) {
