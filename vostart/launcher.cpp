@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +34,10 @@ using FileStat = struct _stat64;
 int openForReading(const std::string& fileName, bool /*followLinks*/) {
     return _wopen(fs::path(fileName).c_str(), _O_RDONLY | _O_BINARY);
 }
+int createExclusive(const std::string& fileName) {
+    return _wopen(fs::path(fileName).c_str(), _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL,
+                  _S_IREAD | _S_IWRITE);
+}
 int statOf(int fd, FileStat& st) {
     return _fstat64(fd, &st);
 }
@@ -44,6 +50,15 @@ bool isRegular(const FileStat& st) {
 long long readSome(int fd, char* buf, std::size_t size) {
     return _read(fd, buf, static_cast<unsigned>(size));
 }
+long long writeSome(int fd, const char* buf, std::size_t size) {
+    return _write(fd, buf, static_cast<unsigned>(size));
+}
+int flushToDisk(int fd) {
+    return _commit(fd);
+}
+int takeMode(int /*fd*/, const FileStat& /*source*/) {
+    return 0;
+}
 void closeFile(int fd) {
     _close(fd);
 }
@@ -53,6 +68,10 @@ int openForReading(const std::string& fileName, bool followLinks) {
     // Never blocks on a pipe; the kind of file is checked once it is open.
     return ::open(fileName.c_str(),
                   O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+}
+int createExclusive(const std::string& fileName) {
+    // O_EXCL with O_CREAT fails on any existing name, a link included: nothing is written through it.
+    return ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 int statOf(int fd, FileStat& st) {
     return ::fstat(fd, &st);
@@ -69,6 +88,20 @@ long long readSome(int fd, char* buf, std::size_t size) {
         n = ::read(fd, buf, size);
     while (n < 0 && errno == EINTR);
     return n;
+}
+long long writeSome(int fd, const char* buf, std::size_t size) {
+    ssize_t n;
+    do
+        n = ::write(fd, buf, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+int flushToDisk(int fd) {
+    return ::fsync(fd);
+}
+// The copy of a program keeps the permission bits of its source (executable stays executable).
+int takeMode(int fd, const FileStat& source) {
+    return ::fchmod(fd, source.st_mode & 0777);
 }
 void closeFile(int fd) {
     ::close(fd);
@@ -91,14 +124,6 @@ private:
     int fd_;
 };
 
-std::FILE* openFile(const std::string& fileName, bool forWriting) {
-#ifdef _WIN32
-    return _wfopen(fs::path(fileName).c_str(), forWriting ? L"wb" : L"rb");
-#else
-    return std::fopen(fileName.c_str(), forWriting ? "wb" : "rb");
-#endif
-}
-
 [[noreturn]] void throwFileError(const char* what, const std::string& fileName, int err) {
     throw LauncherError(std::string("Cannot ") + what + " \"" + fileName +
                         "\": " + std::generic_category().message(err));
@@ -108,20 +133,118 @@ std::FILE* openFile(const std::string& fileName, bool forWriting) {
     throw LauncherError("The version file \"" + fileName + "\" is not a text file: " + why + ".");
 }
 
-// Replaces `target` by a copy of `source`. The copy is written beside the target under a
-// temporary name and then renamed over it, so a program that is running (this launcher among
-// them) can be replaced and no half-written program file is ever left under the real name.
-void copyOver(const fs::path& source, const fs::path& target) {
-    fs::path temporary = target;
-    temporary += ".vostart-tmp";
-    std::error_code ec;
-    fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(temporary, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+// Writes all of `data`; false with errno set when the file takes no more.
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const long long n = writeSome(fd, data, size);
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+// A new file beside `target`, to be renamed over it once complete: the replacement of `target`
+// never writes through a link or into a file that someone else placed there, and is never seen
+// half written under the target's name. Its name is fresh for each file
+// ("<target>.vostart-tmp-<random>"), and it is created exclusively; it is removed unless it has
+// replaced the target.
+class Replacement {
+public:
+    explicit Replacement(const fs::path& target) : target_(target) {
+        std::random_device random;
+        std::uniform_int_distribution<int> digit(0, 35);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string suffix = ".vostart-tmp-";
+            for (int i = 0; i < 12; ++i) {
+                const int d = digit(random);
+                suffix += static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
+            }
+            fs::path candidate = target_;
+            candidate += suffix;
+            const int fd = createExclusive(candidate.string());
+            if (fd >= 0) {
+                path_ = candidate;
+                fd_ = fd;
+                return;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        error_ = errno ? errno : EEXIST;
+    }
+    ~Replacement() {
+        if (fd_ >= 0)
+            closeFile(fd_);
+        if (!path_.empty()) {
+            std::error_code ignored;
+            fs::remove(path_, ignored);
+        }
+    }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // The descriptor to write to; -1 when no temporary file could be made (error() says why).
+    int fd() const { return fd_; }
+    int error() const { return error_; }
+
+    // Flushes and closes the file and renames it over the target. False, with error() set, when
+    // any of that fails; the target is then left as it was.
+    bool replaceTarget() {
+        if (fd_ < 0)
+            return false;
+        const int fd = std::exchange(fd_, -1);
+        const bool flushed = flushToDisk(fd) == 0;
+        error_ = flushed ? 0 : errno;
+        closeFile(fd);
+        if (!flushed)
+            return false;
+        std::error_code ec;
+        fs::rename(path_, target_, ec); // replaces a link of that name, never its target
+        if (ec) {
+            error_ = ec.value();
+            return false;
+        }
+        path_.clear();
+        return true;
+    }
+    // Records the errno of a failed write.
+    void failed() { error_ = errno ? errno : EIO; }
+
+private:
+    fs::path target_;
+    fs::path path_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// Replaces `target` by a copy of `source`, a regular file. The copy is written under a fresh
+// temporary name and then renamed over the target, so a program that is running (this launcher
+// among them) can be replaced, no half-written program file is ever left under the real name, and
+// a link planted under the target's name or under a temporary name leads nowhere.
+void copyOver(const fs::path& source, const fs::path& target) {
+    OpenFile in(openForReading(source.string(), /*followLinks=*/false));
+    FileStat st{};
+    if (in.fd() < 0 || statOf(in.fd(), st) != 0 || !isRegular(st))
+        return;
+    Replacement copy(target);
+    if (copy.fd() < 0 || takeMode(copy.fd(), st) != 0)
+        return;
+    char buf[64 * 1024];
+    for (;;) {
+        const long long n = readSome(in.fd(), buf, sizeof buf);
+        if (n < 0)
+            return;
+        if (n == 0)
+            break;
+        if (!writeAll(copy.fd(), buf, static_cast<std::size_t>(n)))
+            return;
+    }
+    copy.replaceTarget();
 }
 
 } // namespace
@@ -192,16 +315,16 @@ void copyStagedPrograms(const std::string& programFolder) {
 }
 
 void writeVersionFile(const std::string& fileName, const std::string& version) {
-    std::FILE* file = openFile(fileName, true);
-    if (!file)
-        throwFileError("write", fileName, errno);
+    Replacement file{fs::path(fileName)};
+    if (file.fd() < 0)
+        throwFileError("write", fileName, file.error());
     const std::string line = version + "\r\n";
-    const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    int err = written ? 0 : errno;
-    if (std::fclose(file) != 0 && err == 0)
-        err = errno;
-    if (!written || err != 0)
-        throwFileError("write", fileName, err ? err : EIO);
+    if (!writeAll(file.fd(), line.data(), line.size())) {
+        file.failed();
+        throwFileError("write", fileName, file.error());
+    }
+    if (!file.replaceTarget())
+        throwFileError("write", fileName, file.error());
 }
 
 void startProgram(const std::string& commandLine) {

@@ -35,13 +35,17 @@ std::string readVersionText(const std::string& fileName);
 // Byte-by-byte comparison (bytes 0..255, a prefix sorts first): <0, 0 or >0.
 int compareVersionTexts(std::string_view a, std::string_view b);
 
-// Copies every regular file directly inside <programFolder>rir/bin/ (no sub-folders) into the
-// program folder, replacing files of the same name. Failures are not reported: a file that cannot
-// be copied is left as it was and the rest are copied all the same.
+// Copies every regular file directly inside <programFolder>rir/bin/ (no sub-folders, no links) into
+// the program folder, replacing files of the same name: each copy goes to a new file under a fresh
+// name, created exclusively, and is then renamed over the old one, so a link in the program folder
+// is replaced, never written through. Failures are not reported: a file that cannot be copied is
+// left as it was and the rest are copied all the same.
 void copyStagedPrograms(const std::string& programFolder);
 
-// Creates or replaces the file with the one line `version` followed by CR LF.
-// Throws LauncherError when it cannot be created or written.
+// Creates or replaces the file with the one line `version` followed by CR LF, written to a new file
+// under a fresh name (created exclusively) that is then renamed over it: a link of that name is
+// replaced, never written through. Throws LauncherError when it cannot be created or written; the
+// file is then left as it was.
 void writeVersionFile(const std::string& fileName, const std::string& version);
 
 // Starts the program file `commandLine` without arguments and without a shell, in the current

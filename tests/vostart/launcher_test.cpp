@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vostart_test;
@@ -17,6 +20,14 @@ namespace {
 
 int sign(int v) {
     return (v > 0) - (v < 0);
+}
+
+// The folder holds exactly these names (no temporary file left behind).
+void expectOnly(const fs::path& folder, std::set<std::string> names) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, names);
 }
 
 TEST(VersionCompare, ComparesByteByByte) {
@@ -127,7 +138,66 @@ TEST(VersionFile, IsWrittenAsOneLineWithCrLf) {
     writeFile(folder / "ver.dat", "0.9\r\nold second line that must go\r\n");
     vostart::writeVersionFile(folder.withSeparator() + "ver.dat", "1.1 ");
     EXPECT_EQ(readFile(folder / "ver.dat"), "1.1 \r\n");
+    expectOnly(folder.path(), {"ver.dat"});
 }
+
+TEST(VersionFile, ALinkOfThatNameIsReplacedNotWrittenThrough) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> outside; // the file the link points to, or none
+    };
+    const Case cases[] = {{"link to a file", "0.9\r\n"}, {"link to nothing", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        TempFolder elsewhere;
+        if (c.outside)
+            writeFile(elsewhere / "victim", *c.outside);
+        fs::create_symlink(elsewhere / "victim", folder / "ver.dat");
+
+        vostart::writeVersionFile(folder.withSeparator() + "ver.dat", "1.2");
+        EXPECT_EQ(fs::symlink_status(folder / "ver.dat").type(), fs::file_type::regular);
+        EXPECT_EQ(readFile(folder / "ver.dat"), "1.2\r\n");
+        EXPECT_EQ(readFile(elsewhere / "victim"), c.outside);
+        expectOnly(folder.path(), {"ver.dat"});
+    }
+}
+
+TEST(VersionFile, OneThatCannotBeWrittenIsLeftAsItWasAndNoTemporaryFileStays) {
+    TempFolder folder;
+    fs::create_directories(folder / "ver.dat" / "inside"); // a folder cannot be replaced by a file
+    EXPECT_THROW(vostart::writeVersionFile(folder.withSeparator() + "ver.dat", "1.2"),
+                 vostart::LauncherError);
+    EXPECT_TRUE(fs::is_directory(folder / "ver.dat" / "inside"));
+    expectOnly(folder.path(), {"ver.dat"});
+
+    // Nor in a folder that does not exist.
+    EXPECT_THROW(vostart::writeVersionFile(folder.withSeparator() + "none/ver.dat", "1.2"),
+                 vostart::LauncherError);
+}
+
+// Files written by this process may grow to `bytes` while it lives; a longer write fails with
+// EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedSignal_)(int) = SIG_DFL;
+};
 
 // Runs the launcher on a folder, recording the programs it starts and the boxes it shows.
 struct Outcome {
@@ -285,18 +355,21 @@ TEST(Launcher, UnreadableInstalledVersionStopsBeforeTheCopy) {
 TEST(Launcher, UnwritableInstalledVersionKeepsTheCopyAndStartsNothing) {
     TempFolder folder;
     writeFile(folder / "sakt.dat", "1.2");
-    // "ver.dat" does not exist (a dangling link reads as missing), and cannot be created
-    // because its target lies in a folder that does not exist.
-    fs::create_symlink(folder / "no-such-folder" / "ver.dat", folder / "ver.dat");
     writeFile(folder / "rir/bin/rir.exe", "new");
 
-    const Outcome run = runIn(folder);
+    // Files may grow to 4 bytes: the copy of "new" fits, the line "1.2" CR LF does not.
+    const Outcome run = [&] {
+        FileSizeLimit limit(4);
+        return runIn(folder);
+    }();
     EXPECT_EQ(run.exitCode, 1);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].first, "Error");
     EXPECT_NE(run.boxes[0].second.find("ver.dat"), std::string::npos) << run.boxes[0].second;
     EXPECT_TRUE(run.started.empty());
     EXPECT_EQ(readFile(folder / "rir.exe"), "new"); // the copy ran before the write
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "ver.dat")));
+    expectOnly(folder.path(), {"sakt.dat", "rir", "rir.exe"});
 }
 
 TEST(Launcher, AStagedVersionFileThatIsNoTextFileStopsBeforeAnything) {
@@ -313,6 +386,49 @@ TEST(Launcher, AStagedVersionFileThatIsNoTextFileStopsBeforeAnything) {
     EXPECT_TRUE(run.started.empty());
     EXPECT_FALSE(fs::exists(folder / "ver.dat"));
     EXPECT_FALSE(fs::exists(folder / "rir.exe"));
+}
+
+TEST(Launcher, LinksPlantedInTheProgramFolderAreReplacedNeverWrittenThrough) {
+    TempFolder folder;
+    TempFolder elsewhere;
+    // Files outside the program folder; "version" holds an older version text.
+    const std::vector<std::pair<std::string, std::string>> victims = {{"catalogue", "outside catalogue"},
+                                                                      {"carry-over", "outside carry-over"},
+                                                                      {"temporary", "outside temporary"},
+                                                                      {"version", "1.1\r\n"},
+                                                                      {"staged", "outside staged"}};
+    for (const auto& [name, bytes] : victims)
+        writeFile(elsewhere / name, bytes);
+    writeFile(folder / "sakt.dat", "1.2");
+    // Under the names the update replaces, and under the name temporary copies once had.
+    fs::create_symlink(elsewhere / "catalogue", folder / "katalogvortel.exe");
+    fs::create_symlink(elsewhere / "version", folder / "ver.dat");
+    fs::create_symlink(elsewhere / "carry-over", folder / "rir.exe");
+    fs::create_symlink(elsewhere / "temporary", folder / "rir.exe.vostart-tmp");
+    // A link among the staged files is no file to copy.
+    writeFile(folder / "rir/bin/rir.exe", "new carry-over");
+    fs::permissions(folder / "rir/bin/rir.exe",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    writeFile(folder / "rir/bin/katalogvortel.exe", "new catalogue");
+    fs::create_symlink(elsewhere / "staged", folder / "rir/bin/notes.txt");
+
+    const Outcome run = runIn(folder);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(run.started, std::vector<std::string>{folder.withSeparator() + "rir.exe"});
+    for (const auto& [name, bytes] : victims)
+        EXPECT_EQ(readFile(elsewhere / name), bytes) << name;
+    for (const char* name : {"katalogvortel.exe", "rir.exe", "ver.dat"})
+        EXPECT_EQ(fs::symlink_status(folder / name).type(), fs::file_type::regular) << name;
+    EXPECT_EQ(readFile(folder / "rir.exe"), "new carry-over");
+    EXPECT_EQ(fs::status(folder / "rir.exe").permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(readFile(folder / "katalogvortel.exe"), "new catalogue");
+    EXPECT_EQ(readFile(folder / "ver.dat"), "1.2\r\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "notes.txt")));
+    EXPECT_EQ(fs::read_symlink(folder / "rir.exe.vostart-tmp"), elsewhere / "temporary");
+    expectOnly(folder.path(),
+               {"sakt.dat", "rir", "katalogvortel.exe", "rir.exe", "ver.dat", "rir.exe.vostart-tmp"});
 }
 
 TEST(Launcher, ProgramThatCannotStartIsReportedWithItsCommandLineAndErrorNumber) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -206,6 +207,39 @@ TEST(LauncherProgramRuns, StartedFromItsOwnFolderByARelativeName) {
     ASSERT_TRUE(record);
     EXPECT_EQ(record->cwd, folder.path().string());
     EXPECT_EQ(record->args, std::vector<std::string>{folder.withSeparator() + "katalogvortel.exe"});
+}
+
+} // namespace
+
+namespace {
+
+TEST(LauncherProgramRuns, LinksPlantedInTheProgramFolderLeadNowhere) {
+    TempFolder folder;
+    TempFolder work;
+    TempFolder elsewhere;
+    installCopy(VOSTART_EXE, folder / "vostart.exe");
+    installCopy(STANDIN_EXE, folder / "rir/bin/rir.exe");
+    writeFile(folder / "sakt.dat", "1.2\r\n");
+    writeFile(elsewhere / "version", "1.1\r\n");
+    writeFile(elsewhere / "old", "outside program");
+    writeFile(elsewhere / "temporary", "outside file");
+    fs::create_symlink(elsewhere / "version", folder / "ver.dat");
+    fs::create_symlink(elsewhere / "old", folder / "rir.exe");
+    fs::create_symlink(elsewhere / "temporary", folder / "rir.exe.vostart-tmp");
+
+    runLauncher((folder / "vostart.exe").string(), work.path());
+
+    // The new carry-over program runs from a file of its own in the program folder.
+    const auto record = waitForRecord(folder / "rir.exe");
+    ASSERT_TRUE(record) << "rir.exe was not started";
+    EXPECT_EQ(fs::symlink_status(folder / "rir.exe").type(), fs::file_type::regular);
+    EXPECT_EQ(readFile(folder / "rir.exe"), readFile(STANDIN_EXE));
+    EXPECT_EQ(fs::symlink_status(folder / "ver.dat").type(), fs::file_type::regular);
+    EXPECT_EQ(readFile(folder / "ver.dat"), "1.2\r\n");
+    EXPECT_EQ(readFile(elsewhere / "version"), "1.1\r\n");
+    EXPECT_EQ(readFile(elsewhere / "old"), "outside program");
+    EXPECT_EQ(readFile(elsewhere / "temporary"), "outside file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 3);
 }
 
 } // namespace
