@@ -1,6 +1,7 @@
 #include "carry_over.h"
 
 #include "ascii.h"
+#include "caught_exception.h"
 #include "numtext.h"
 #include "progfolder.h"
 #include "program_start.h"
@@ -392,13 +393,9 @@ TForm1::TForm1(std::ostream& console, std::string exeName, std::vector<std::stri
 
 void TForm1::Run() {
     while (!terminated_) {
-        try {
-            DORUN();
-        } catch (const std::exception& e) {
-            out_ << exceptionReport(handlerAddress(), e.what()) << std::flush;
-            Terminate();
-        } catch (...) {
-            out_ << exceptionReport(handlerAddress(), "Unknown error") << std::flush;
+        if (const auto caught = catchException([this] { DORUN(); })) {
+            out_ << exceptionReport(handlerAddress(), caught->hasMessage ? caught->message : "Unknown error")
+                 << std::flush;
             Terminate();
         }
     }

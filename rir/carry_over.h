@@ -173,7 +173,6 @@ public:
     // otherwise 0, also after a refused option or a catalogue that could not be started.
     int ExitCode() const { return carryOverFailed_ ? 1 : 0; }
     void Terminate() { terminated_ = true; }
-    bool Terminated() const { return terminated_; }
 
     void DORUN();
     void WRITEHELP();
