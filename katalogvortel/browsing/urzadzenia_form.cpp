@@ -1,9 +1,379 @@
 #include "browsing/urzadzenia_form.h"
 
+#include "browsing/device_listing.h"
+#include "browsing/picture_file.h"
+#include "browsing/schemat_form.h"
+#include "shell/messages.h"
+#include "shell/parametry.h"
+#include "ui_urzadzenia_form.h"
+#include "widgets/dataset_model.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+
 Turzadzenia_form* urzadzenia_form = nullptr;
 
-Turzadzenia_form::Turzadzenia_form(QWidget* parent) : KvWindow(parent) {
-    ui.setupUi(this);
+namespace {
+
+std::string Std(const QString& s) {
+    return s.toStdString();
+}
+
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Column of the device list that holds the device id.
+constexpr int IdColumn = 1;
+
+} // namespace
+
+Turzadzenia_form::Turzadzenia_form(QWidget* parent)
+    : KvWindow(parent), ui(std::make_unique<Ui::urzadzenia_form>()) {
+    ui->setupUi(this);
+    move(2, 132);
+
+    // The heading strip: dark grey bold title over a light panel with the catalogue's maroon rule.
+    ui->Panel1->setStyleSheet(QStringLiteral(
+        "QFrame#Panel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fafafa, stop:1 #e2e2e2);"
+        " border: none; border-bottom: 2px solid #800000; }"));
+    QFont heading = ui->Label3->font();
+    heading.setBold(true);
+    heading.setPixelSize(26);
+    ui->Label3->setFont(heading);
+    ui->Label3->setStyleSheet(QStringLiteral("color: rgb(73, 73, 73);"));
+
+    QFont bold = ui->Label1->font();
+    bold.setBold(true);
+    ui->Label1->setFont(bold);
+    QFont edit = ui->DBEdit1->font();
+    edit.setPixelSize(16);
+    ui->DBEdit1->setFont(edit);
+    ui->Image1->setFrameShape(QFrame::StyledPanel);
+    ui->Image1->setBackgroundRole(QPalette::Base);
+    ui->Image1->setAutoFillBackground(true);
+
+    ui->ListView1->setColumnWidth(0, 200);
+    ui->ListView1->setColumnHidden(IdColumn, true);
+    ui->ListView2->setColumnWidth(0, 200);
+    ui->ListView2->setColumnWidth(1, 250);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* refresh = PopupMenu1->addAction(QStringLiteral("odświerz"));
+    refresh->setObjectName(QStringLiteral("MenuItem1"));
+    connect(refresh, &QAction::triggered, this, [this] { RunHandler([this] { MenuItem1Click(); }); });
+    connect(ui->TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QTreeWidgetItem* node = ui->TreeView1->itemAt(pos))
+            ui->TreeView1->setCurrentItem(node);
+        PopupMenu1->popup(ui->TreeView1->viewport()->mapToGlobal(pos));
+    });
+
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { wyp_liste(); }); });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { wyp_liste(); }); });
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    connect(ui->CheckBox1, &QCheckBox::toggled, this, [this](bool on) { ui->ComboBox1->setEnabled(on); });
+    connect(ui->CheckBox2, &QCheckBox::toggled, this, [this](bool on) { ui->Edit1->setEnabled(on); });
+    ui->ComboBox1->setEnabled(ui->CheckBox1->isChecked());
+    ui->Edit1->setEnabled(ui->CheckBox2->isChecked());
+    connect(ui->ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                ListView1SelectionChanged(selected, deselected);
+            });
+    // A click on a device arrives after the click has changed the selection.
+    connect(ui->ListView1, &QTreeWidget::clicked, this, [this] { RunHandler([this] { ListView1Click(); }); });
+    ui->Edit3->installEventFilter(this);
+    ui->ListView1->installEventFilter(this);
+    ui->ListView1->viewport()->installEventFilter(this);
+    ui->TreeView1->viewport()->installEventFilter(this);
+
+    RegisterOperation(QStringLiteral("wyp_liste_z"), [this](const QString& code) { wyp_liste_z(code); });
+    ui->ListView1->setFocus();
+}
+
+Turzadzenia_form::~Turzadzenia_form() = default;
+
+bool Turzadzenia_form::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == ui->Edit3)
+            RunHandler([&] { Edit3KeyPress(key); });
+        else if (watched == ui->ListView1)
+            RunHandler([&] { ListView1KeyPress(key); });
+    } else if (type == QEvent::MouseButtonDblClick && watched == ui->ListView1->viewport()) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            RunHandler([this] { Button1Click(); });
+    } else if (type == QEvent::MouseButtonRelease && watched == ui->TreeView1->viewport()) {
+        // A click on a node has selected it by now; a click beside the nodes leaves the selection.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            RunHandler([this] { TreeView1Click(); });
+    }
+    return KvWindow::eventFilter(watched, event); // every key and click goes on unchanged
+}
+
+void Turzadzenia_form::SetCaptions() {
+    setWindowTitle(TLUM[46]);
+    ui->Label3->setText(TLUM[46]);
+    ui->ListView1->headerItem()->setText(0, TLUM[48]);
+    ui->Label1->setText(TLUM[54]);
+    ui->Button1->setText(TLUM[52]);
+    ui->RadioButton1->setText(TLUM[155]);
+    ui->RadioButton2->setText(TLUM[156]);
+    ui->GroupBox1->setTitle(TLUM[37]);
+    ui->Button3->setText(TLUM[37]);
+}
+
+void Turzadzenia_form::FormShow() {
+    SetCaptions();
+    ui->ListView2->clear();
+    ShowPicture(StartPictureFile(BAZA_KAT));
+    const std::string db = Std(DatabasePath());
+    Sqlite3Dataset1.SetFileName(db);
+    Sqlite3Dataset2.SetFileName(db);
+    Dataset_max.SetFileName(db);
+    ui->CheckBox1->setChecked(true);
+    ui->CheckBox2->setChecked(false);
+    wyp_tree();
+}
+
+void Turzadzenia_form::ResetForCatalogue() {
+    ui->CheckBox1->setChecked(true);
+    ui->CheckBox2->setChecked(false);
+    ui->ListView1->clear();
+}
+
+// ---- the device list ----
+
+void Turzadzenia_form::wyp_liste() {
+    const std::string db = Std(DatabasePath());
+    Sqlite3Dataset1.SetFileName(db);
+    Sqlite3Dataset2.SetFileName(db);
+    ui->ListView1->clear();
+    Sqlite3Dataset1.Close();
+
+    DeviceListFilter filter;
+    filter.searchText = ui->Edit3->text();
+    filter.contain = ui->RadioButton2->isChecked();
+    filter.groupFilter = ui->CheckBox1->isChecked();
+    filter.currentGroup = RIR_ID_GRU;
+    filter.codeFilter = ui->CheckBox2->isChecked();
+    filter.code = ui->Edit1->text();
+    const std::optional<SqlQuery> query = DeviceListQuery(filter);
+    if (!query)
+        return;
+
+    Sqlite3Dataset1.Open(query->sql, query->params);
+    const int description = Sqlite3Dataset1.FieldByName("description").Index();
+    const int id = Sqlite3Dataset1.FieldByName("id_urzadzenia").Index();
+    const int rows = Sqlite3Dataset1.RecordCount();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows);
+    ILE_U = 0;
+    for (int r = 0; r < rows; ++r) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::fromStdString(Sqlite3Dataset1.CellText(r, description)));
+        item->setText(IdColumn, QString::fromStdString(Sqlite3Dataset1.CellText(r, id)));
+        items.append(item);
+        ++ILE_U;
+    }
+    ui->ListView1->addTopLevelItems(items);
+
+    if (ILE_U > 0) {
+        Sqlite3Dataset1.Close();
+        // Selecting the first device makes it current; its handler runs here, inside the listing.
+        QTreeWidgetItem* first = ui->ListView1->topLevelItem(0);
+        {
+            const QSignalBlocker quiet(ui->ListView1->selectionModel());
+            ui->ListView1->setCurrentItem(first);
+        }
+        ui->ListView1->viewport()->update();
+        ListView1SelectItem(first);
+    } else {
+        Sqlite3Dataset2.Close();
+        const SqlQuery none = NoDeviceRowQuery();
+        Sqlite3Dataset2.Open(none.sql, none.params);
+        ui->DBEdit1->setText(CurrentFieldText(Sqlite3Dataset2, "description"));
+        ui->DBEdit2->setText(CurrentFieldText(Sqlite3Dataset2, "nazwa_grupy"));
+    }
+}
+
+void Turzadzenia_form::wyp_liste_z(const QString& code) {
+    ui->Edit3->clear();
+    ui->Edit1->setText(code);
+    ui->CheckBox1->setChecked(false);
+    ui->CheckBox2->setChecked(true);
+    wyp_liste();
+    if (ILE_U == 0) {
+        msg::ShowMessage(TLUM[134]);
+        close();
+    }
+}
+
+// Every item whose selected state changed, the ones that lost it first, each in list order.
+void Turzadzenia_form::ListView1SelectionChanged(const QItemSelection& selected,
+                                                 const QItemSelection& deselected) {
+    for (const QItemSelection* changed : {&deselected, &selected})
+        for (const QModelIndex& index : changed->indexes())
+            if (index.column() == 0)
+                if (QTreeWidgetItem* item = ui->ListView1->topLevelItem(index.row()))
+                    RunHandler([this, item] { ListView1SelectItem(item); });
+}
+
+void Turzadzenia_form::ListView1SelectItem(QTreeWidgetItem* item) {
+    RIR_ID_URZADZENIA = item->text(IdColumn);
+    wyp_liste_p();
+
+    Sqlite3Dataset2.Close();
+    const SqlQuery row = DeviceRowQuery(RIR_ID_URZADZENIA);
+    Sqlite3Dataset2.Open(row.sql, row.params);
+    ui->DBEdit1->setText(CurrentFieldText(Sqlite3Dataset2, "description"));
+    ui->DBEdit1->setCursorPosition(0);
+    ui->DBEdit2->setText(CurrentFieldText(Sqlite3Dataset2, "nazwa_grupy"));
+    RIR_ID_GRU = CurrentFieldText(Sqlite3Dataset2, "id_grupy");
+
+    const QString photo = DevicePhotoFile(BAZA_KAT, CurrentFieldText(Sqlite3Dataset2, "photo"));
+    ui->Image1->setPixmap(QPixmap::fromImage(LoadJpegPicture(photo)));
+}
+
+void Turzadzenia_form::wyp_liste_p() {
+    ui->ListView2->clear();
+    Sqlite3Dataset1.Close();
+    const SqlQuery rows = DescriptionRowsQuery(RIR_ID_URZADZENIA);
+    Sqlite3Dataset1.Open(rows.sql, rows.params);
+    const int title = Sqlite3Dataset1.FieldByName("tytul").Index();
+    const int body = Sqlite3Dataset1.FieldByName("opis").Index();
+    QList<QTreeWidgetItem*> items;
+    for (int r = 0; r < Sqlite3Dataset1.RecordCount(); ++r) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::fromStdString(Sqlite3Dataset1.CellText(r, title)));
+        item->setText(1, QString::fromStdString(Sqlite3Dataset1.CellText(r, body)));
+        item->setToolTip(1, item->text(1));
+        items.append(item);
+    }
+    ui->ListView2->addTopLevelItems(items);
+    if (!items.isEmpty()) {
+        Sqlite3Dataset1.Close();
+        ui->ListView2->setCurrentItem(items.first());
+    }
+}
+
+void Turzadzenia_form::ShowPicture(const QString& file) {
+    ui->Image1->setPixmap(QPixmap::fromImage(LoadPicture(file)));
+}
+
+// ---- keys and clicks ----
+
+void Turzadzenia_form::Edit3KeyPress(int key) {
+    if (IsEnter(key))
+        wyp_liste();
+}
+
+void Turzadzenia_form::ListView1KeyPress(int key) {
+    if (IsEnter(key))
+        Button1Click();
+}
+
+void Turzadzenia_form::Button1Click() {
+    if (RIR_ID_URZADZENIA.isEmpty()) {
+        msg::ShowMessage(TLUM[133]);
+        return;
+    }
+    // The exploded view is filled while hidden and then shown, closed and shown again, so that its
+    // show, close and activation handlers run for every device, open before or not.
+    schemat_form->RIR_ID_URZADZENIA = RIR_ID_URZADZENIA;
+    schemat_form->NAZWA_URZADZENIA = ui->DBEdit1->text();
+    schemat_form->hide();
+    schemat_form->Wyp_liste();
+    schemat_form->wyp_dane();
+    schemat_form->show();
+    schemat_form->close();
+    schemat_form->show();
+    schemat_form->raise();
+    schemat_form->activateWindow();
+}
+
+// ---- the group tree ----
+
+void Turzadzenia_form::ClearTree() {
+    // The nodes go from the last to the first; the entries that pointed at them go with them.
+    QTreeWidget* tree = ui->TreeView1;
+    tree->clear();
+    NODE_TAB.clear();
+    entryOfNode_.clear();
+    placement_.clear();
+    ILE_NODE_TAB = 0;
+    RIR_NODE = nullptr;
+}
+
+void Turzadzenia_form::wyp_tree() {
+    ClearTree();
+    Dataset_max.Close();
+    Dataset_max.Open("select * from grupy order by id_pot");
+    // A failure while the rows are read and placed ends the build without a message: the groups
+    // placed so far stay in the tree, and the window goes on as after a complete build.
+    try {
+        const int description = Dataset_max.FieldByName("description").Index();
+        const int id = Dataset_max.FieldByName("id_grupy").Index();
+        const int parentId = Dataset_max.FieldByName("id_pot").Index();
+        const int rows = Dataset_max.RecordCount();
+        NODE_TAB.reserve(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r) {
+            const QString group = QString::fromStdString(Dataset_max.CellText(r, id));
+            const QString text = QString::fromStdString(Dataset_max.CellText(r, description));
+            const int parent =
+                placement_.place(group, QString::fromStdString(Dataset_max.CellText(r, parentId)));
+            auto* node = parent == GroupTreePlacement::TopLevel
+                             ? new QTreeWidgetItem(ui->TreeView1)
+                             : new QTreeWidgetItem(NODE_TAB[static_cast<size_t>(parent)].NODE);
+            node->setText(0, text);
+            node->setToolTip(0, text);
+            entryOfNode_.insert(node, static_cast<int>(NODE_TAB.size()));
+            NODE_TAB.push_back({group, node});
+            RIR_NODE = node;
+            if (r == 0)
+                RIR_ID_GRU = group;
+            ILE_NODE_TAB = r + 1;
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void Turzadzenia_form::tree_gru(QTreeWidgetItem* node) {
+    RIR_NODE = node;
+    if (!node) {
+        RIR_ID_GRU.clear();
+        return;
+    }
+    const auto entry = entryOfNode_.constFind(node);
+    if (entry != entryOfNode_.constEnd())
+        RIR_ID_GRU = NODE_TAB[static_cast<size_t>(*entry)].ID_GRU;
+}
+
+void Turzadzenia_form::TreeView1Click() {
+    ui->Edit3->clear();
+    const QList<QTreeWidgetItem*> selected = ui->TreeView1->selectedItems();
+    tree_gru(selected.isEmpty() ? nullptr : selected.first());
+    wyp_liste();
+}
+
+void Turzadzenia_form::ListView1Click() {
+    const int entry = placement_.entryOf(RIR_ID_GRU);
+    if (entry >= 0 && entry < ILE_NODE_TAB) {
+        RIR_NODE = NODE_TAB[static_cast<size_t>(entry)].NODE;
+        ui->TreeView1->setCurrentItem(RIR_NODE);
+        ui->TreeView1->scrollToItem(RIR_NODE);
+    } else if (RIR_ID_GRU.isEmpty()) {
+        ui->TreeView1->clearSelection();
+        RIR_NODE = nullptr;
+    }
+}
+
+void Turzadzenia_form::MenuItem1Click() {
+    ui->CheckBox2->setChecked(false);
+    wyp_liste();
 }
 
 void Turzadzenia_form::ResetForCatalogue() {

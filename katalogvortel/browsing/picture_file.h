@@ -1,0 +1,18 @@
+#pragma once
+// Loading the catalogue's pictures (device photos, exploded-view drawings, the start picture). A
+// picture that cannot be read raises PictureError with a message a user can read.
+#include <QImage>
+#include <QString>
+
+#include <stdexcept>
+
+class PictureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A JPEG file, decoded as JPEG whatever its name says.
+QImage LoadJpegPicture(const QString& file);
+
+// A picture in any format the file's content shows (the start picture is a BMP).
+QImage LoadPicture(const QString& file);
