@@ -1,10 +1,13 @@
 #include "browsing/picture_file.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace {
 
 QImage Read(QImageReader& reader, const QString& file) {
+    if (!QFileInfo(file).isFile())
+        throw PictureError(QStringLiteral("The picture \"%1\" does not exist.").arg(file).toStdString());
     QImage image = reader.read();
     if (image.isNull())
         throw PictureError(QStringLiteral("Cannot read the picture \"%1\": %2")

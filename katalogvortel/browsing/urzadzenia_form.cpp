@@ -106,10 +106,17 @@ bool Turzadzenia_form::eventFilter(QObject* watched, QEvent* event) {
     } else if (type == QEvent::MouseButtonDblClick && watched == ui->ListView1->viewport()) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             RunHandler([this] { Button1Click(); });
-    } else if (type == QEvent::MouseButtonRelease && watched == ui->TreeView1->viewport()) {
-        // A click on a node has selected it by now; a click beside the nodes leaves the selection.
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            RunHandler([this] { TreeView1Click(); });
+    } else if (watched == ui->TreeView1->viewport() &&
+               (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool besideNodes = !ui->TreeView1->itemAt(mouse->position().toPoint());
+        if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+            RunHandler([this] { TreeView1Click(); }); // a click on a node has selected it by now
+        // A click beside the nodes leaves the selection as it was.
+        if (besideNodes) {
+            ui->TreeView1->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
     }
     return KvWindow::eventFilter(watched, event); // every key and click goes on unchanged
 }
@@ -151,7 +158,9 @@ void Turzadzenia_form::wyp_liste() {
     const std::string db = Std(DatabasePath());
     Sqlite3Dataset1.SetFileName(db);
     Sqlite3Dataset2.SetFileName(db);
+    listingSelects_ = true; // removing the items runs no select handler
     ui->ListView1->clear();
+    listingSelects_ = false;
     Sqlite3Dataset1.Close();
 
     DeviceListFilter filter;
@@ -185,11 +194,9 @@ void Turzadzenia_form::wyp_liste() {
         Sqlite3Dataset1.Close();
         // Selecting the first device makes it current; its handler runs here, inside the listing.
         QTreeWidgetItem* first = ui->ListView1->topLevelItem(0);
-        {
-            const QSignalBlocker quiet(ui->ListView1->selectionModel());
-            ui->ListView1->setCurrentItem(first);
-        }
-        ui->ListView1->viewport()->update();
+        listingSelects_ = true;
+        ui->ListView1->setCurrentItem(first);
+        listingSelects_ = false;
         ListView1SelectItem(first);
     } else {
         Sqlite3Dataset2.Close();
@@ -215,6 +222,8 @@ void Turzadzenia_form::wyp_liste_z(const QString& code) {
 // Every item whose selected state changed, the ones that lost it first, each in list order.
 void Turzadzenia_form::ListView1SelectionChanged(const QItemSelection& selected,
                                                  const QItemSelection& deselected) {
+    if (listingSelects_)
+        return;
     for (const QItemSelection* changed : {&deselected, &selected})
         for (const QModelIndex& index : changed->indexes())
             if (index.column() == 0)

@@ -83,6 +83,8 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QHash<const QTreeWidgetItem*, int> entryOfNode_;
     GroupTreePlacement placement_;
+    // True while the listing selects its first item itself (and runs the select handler for it).
+    bool listingSelects_ = false;
 };
 
 extern Turzadzenia_form* urzadzenia_form;

@@ -17,8 +17,9 @@ protected:
         // Groups: 1 All > 3 Gas, 5 Electric, 7 Mixed. Group 9 is missing from grupy.
         folder.exec("insert into grupy (id_grupy, id_pot, description) values "
                     "(1, 0, 'All'), (3, 1, 'Gas'), (5, 1, 'Electric'), (7, 1, 'Mixed')");
-        folder.exec("insert into grupy_o (id_grupy, id_pot) values (7, 3), (7, 5), (1, 1), (1, 3), (1, 5), (1, 7), "
-                    "(3, 3), (5, 5)");
+        folder.exec(
+            "insert into grupy_o (id_grupy, id_pot) values (7, 3), (7, 5), (1, 1), (1, 3), (1, 5), (1, 7), "
+            "(3, 3), (5, 5)");
         folder.exec("insert into urzadzenia (id_urzadzenia, id_grupy, description, photo) values "
                     "(1, 3, 'Gas heater GH-10', 'gh.jpg'), "
                     "(2, 5, 'Abc convector', null), "
@@ -104,12 +105,17 @@ TEST_F(DeviceListing, FiltersListTheGroupsOfGrupyOAndThePartsDevices) {
         DeviceListFilter filter;
         Names names;
     } cases[] = {
-        {"group 7 lists groups 3 and 5, not 7 itself", Filters(true, "7", false, ""),
-         {"Abc convector", "Gas heater GH-10", "O'Brien patio heater", "ab_c fan heater 100%", "xabcx radiator"}},
-        {"group 5", Filters(true, "5", false, ""), {"Abc convector", "ab_c fan heater 100%", "xabcx radiator"}},
+        {"group 7 lists groups 3 and 5, not 7 itself",
+         Filters(true, "7", false, ""),
+         {"Abc convector", "Gas heater GH-10", "O'Brien patio heater", "ab_c fan heater 100%",
+          "xabcx radiator"}},
+        {"group 5",
+         Filters(true, "5", false, ""),
+         {"Abc convector", "ab_c fan heater 100%", "xabcx radiator"}},
         {"group without grupy_o rows", Filters(true, "2", false, ""), {}},
         {"no current group: no statement", Filters(true, "", false, ""), {"<none>"}},
-        {"no filter: every device of a known group", Filters(false, "", false, ""),
+        {"no filter: every device of a known group",
+         Filters(false, "", false, ""),
          {"Abc convector", "Gas heater GH-10", "Mixed unit", "O'Brien patio heater", "ab_c fan heater 100%",
           "xabcx radiator"}},
         {"part code", Filters(false, "", true, "1100.001"), {"Abc convector", "Gas heater GH-10"}},

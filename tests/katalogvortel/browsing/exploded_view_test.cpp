@@ -25,8 +25,8 @@ Wsp Rect(int x1, int y1, int x2, int y2, int page, const char* position) {
 
 TEST(HitTest, FindsTheFirstRectangleOfTheActivePageThatHoldsThePoint) {
     const RectangleTable table = {
-        Rect(10, 10, 20, 20, 0, "1"),   // 0
-        Rect(15, 15, 40, 40, 0, "2"),   // 1: overlaps 0
+        Rect(10, 10, 20, 20, 0, "1"),     // 0
+        Rect(15, 15, 40, 40, 0, "2"),     // 1: overlaps 0
         Rect(100, 100, 120, 120, 1, "3"), // 2: page 1
         Rect(100, 100, 120, 120, 0, "4"), // 3: same place on page 0, later in the table
     };
@@ -60,7 +60,8 @@ TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbour) {
     const struct {
         double value;
         int rounded;
-    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {0.49, 0}, {0.51, 1}, {-0.5, 0}, {-1.5, -2}, {99.5, 100}};
+    } cases[] = {{0.5, 0},  {1.5, 2},  {2.5, 2},   {3.5, 4},   {0.49, 0},
+                 {0.51, 1}, {-0.5, 0}, {-1.5, -2}, {99.5, 100}};
     for (const auto& c : cases)
         EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
@@ -133,8 +134,9 @@ protected:
         std::vector<std::string> out;
         for (int r = 0; r < ds.RecordCount(); ++r) {
             ds.SetRecNo(r);
-            out.push_back(ds.FieldByName("position").AsString() + "|" + ds.FieldByName("nr_rys").AsString() + "|" +
-                          ds.FieldByName("x1").AsString() + "|" + ds.FieldByName("description").AsString());
+            out.push_back(ds.FieldByName("position").AsString() + "|" + ds.FieldByName("nr_rys").AsString() +
+                          "|" + ds.FieldByName("x1").AsString() + "|" +
+                          ds.FieldByName("description").AsString());
         }
         return out;
     }
@@ -154,10 +156,12 @@ TEST_F(RectangleStatement, JoinsEachRectangleWithItsPositionDescriptionForOneDev
 }
 
 TEST_F(RectangleStatement, KeepsEveryRectangleBeyondTheThousandth) {
-    folder.exec("insert into schematy_map (id_schematy, id_czesci, position, description) values (3, 1, '1', 'Screw')");
+    folder.exec("insert into schematy_map (id_schematy, id_czesci, position, description) values (3, 1, '1', "
+                "'Screw')");
     Transaction tx(folder.db());
-    Statement ins(folder.db(), "insert into schematy_poz (id_schematy, id_czesci, position, nr_rys, x1, y1, x2, y2) "
-                               "values (3, 1, '1', 0, ?, 0, ?, 5)");
+    Statement ins(folder.db(),
+                  "insert into schematy_poz (id_schematy, id_czesci, position, nr_rys, x1, y1, x2, y2) "
+                  "values (3, 1, '1', 0, ?, 0, ?, 5)");
     for (int i = 0; i < 1500; ++i)
         ins.run({SqlValue::integer(i * 10), SqlValue::integer(i * 10 + 5)});
     tx.commit();
