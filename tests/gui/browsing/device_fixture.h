@@ -3,6 +3,7 @@
 // database, its pictures written into the program folder, and the two windows' controls by name.
 #include "gui_fixture.h"
 
+#include "browsing/czesc_e.h"
 #include "browsing/schemat_form.h"
 #include "browsing/urzadzenia_form.h"
 
