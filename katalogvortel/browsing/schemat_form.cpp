@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
+
 Tschemat_form* schemat_form = nullptr;
 
 namespace {
@@ -396,6 +398,9 @@ void Tschemat_form::Wyp_liste() {
         rows.append(row);
     }
     ui->ListView1->addTopLevelItems(rows);
+    // The code column keeps its laid-out width unless the codes need more in the font in use.
+    ui->ListView1->resizeColumnToContents(CodeColumn);
+    ui->ListView1->setColumnWidth(CodeColumn, std::max(60, ui->ListView1->columnWidth(CodeColumn)));
     Sqlite3Dataset1.Close();
 
     Sqlite3Dataset3.Close();

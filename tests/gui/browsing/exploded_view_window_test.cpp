@@ -91,7 +91,9 @@ TEST_F(ExplodedView, PartsListHasOneRowPerPositionByCpositionAndTheRectanglesOfT
     EXPECT_EQ(Column(Parts(), 5), (Texts{"1", "2", "1", "3"}));
     for (int hidden : {3, 4, 5})
         EXPECT_TRUE(Parts()->isColumnHidden(hidden)) << hidden;
-    EXPECT_EQ(Parts()->headerItem()->text(0), "Poz.");
+    EXPECT_EQ(Parts()->headerItem()->text(0), "Pos.");
+    EXPECT_EQ(Parts()->headerItem()->text(1), "Code");
+    EXPECT_GE(Parts()->columnWidth(1), 60);
 
     const ListDescription list = ListDescription::decode(schemat_form->G_ZAP);
     EXPECT_EQ(list, ListDescription::deviceParts("10"));
