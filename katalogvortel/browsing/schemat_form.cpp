@@ -540,8 +540,7 @@ void Tschemat_form::Button4Click() {
         msg::ShowMessage(TLUM[101]);
         return;
     }
-    dod_form->RIR_CODE = RIR_CODE;
-    dod_form->show();
+    dod_form->ShowForCode(RIR_CODE);
 }
 
 void Tschemat_form::Button3Click() {

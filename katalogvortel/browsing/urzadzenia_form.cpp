@@ -384,9 +384,3 @@ void Turzadzenia_form::MenuItem1Click() {
     ui->CheckBox2->setChecked(false);
     wyp_liste();
 }
-
-void Turzadzenia_form::ResetForCatalogue() {
-    ui.CheckBox1->setChecked(true);
-    ui.CheckBox2->setChecked(false);
-    ui.ListView1->clear();
-}
