@@ -1,0 +1,41 @@
+#include "report/fr_report.h"
+
+#include "database.h"
+#include "report/report_preview.h"
+
+void TfrReport::LoadFromFile(const QString& fileName) {
+    loaded_ = false;
+    template_ = LoadReportTemplate(fileName);
+    loaded_ = true;
+    prepared_ = PreparedReport();
+}
+
+ReportObject* TfrReport::FindObject(const QString& name) {
+    return loaded_ ? template_.FindObject(name) : nullptr;
+}
+
+bool TfrReport::PrepareReport() {
+    prepared_ = PreparedReport();
+    lastError_.clear();
+    if (!loaded_) {
+        lastError_ = QStringLiteral("No report template is loaded.");
+        return false;
+    }
+    try {
+        prepared_ = ::PrepareReport(template_, Data);
+        return true;
+    } catch (const ReportError& e) {
+        lastError_ = QString::fromUtf8(e.what());
+    } catch (const DbError& e) {
+        lastError_ = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+void TfrReport::ShowPreparedReport() {
+    ShowReportPreview(prepared_);
+}
+
+void TfrReport::PrintPreparedReport() {
+    PrintReportDirect(prepared_);
+}

@@ -1,0 +1,205 @@
+#include "report/report_dm.h"
+
+#include "progfolder.h"
+#include "report/jpg_to_bmp.h"
+#include "shell/messages.h"
+#include "shell/parametry.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TReportDM* ReportDM = nullptr;
+
+namespace {
+
+const char* const kPartStatement =
+    "select czesci.*, CASE WHEN producenci.description IS NULL THEN '-' ELSE producenci.description END as "
+    "nazwa_prod from czesci left join producenci on czesci.id_producenci=producenci.id_producenci";
+const char* const kDevicesStatement = "select * from urzadzenia limit 5";
+
+// The parts of one device with their position, drawing and producer, in position order. Every table
+// is joined inner, so a part without a producer row is not listed.
+const char* const kDevicePartsStatement =
+    "select distinct czesci.*, schematy_map.nr_rys, schematy_map.position, producenci.description as nazwa_prod, "
+    "schematy_map.description as sdesc from czesci, czesci_urzadzenia, schematy_map, producenci "
+    "where czesci.id_czesci = czesci_urzadzenia.id_czesci and czesci.id_producenci = producenci.id_producenci "
+    "and czesci.id_czesci = schematy_map.id_czesci and schematy_map.id_schematy = czesci_urzadzenia.id_urzadzenia "
+    "and czesci_urzadzenia.id_urzadzenia = ? order by cposition";
+
+// The part of the card with its producer's name, "-" when the producer row is missing.
+const char* const kCardPartStatement =
+    "select czesci.*, CASE WHEN producenci.description IS NULL THEN '-' ELSE producenci.description END as "
+    "nazwa_prod from czesci left join producenci on czesci.id_producenci=producenci.id_producenci "
+    "where czesci.id_czesci = ?";
+
+// The devices that use the part, in the database's order.
+const char* const kCardDevicesStatement = "select u.* from urzadzenia u join czesci_urzadzenia cu on "
+                                          "u.id_urzadzenia = cu.id_urzadzenia where cu.id_czesci = ?";
+
+std::string path(const QString& s) {
+    return QDir::toNativeSeparators(s).toStdString();
+}
+
+} // namespace
+
+TReportDM::TReportDM(QObject* owner) : QObject(owner) {
+    setObjectName(QStringLiteral("ReportDM"));
+    frDBDataSet1.names = {QStringLiteral("frDBDataSet1"), QStringLiteral("Sqlite3Dataset1")};
+    frDBDataSet1.dataset = &Sqlite3Dataset1;
+    frDBDataSet2.names = {QStringLiteral("frDBDataSet2"), QStringLiteral("Sqlite3Dataset2")};
+    frDBDataSet2.dataset = &Sqlite3Dataset2;
+    frReport1.Data.datasets = {frDBDataSet1, frDBDataSet2};
+    frReport1.Data.mainDataset = QStringLiteral("frDBDataSet1");
+    ReportDM = this;
+    try {
+        DataModuleCreate(this);
+    } catch (...) {
+        ReportDM = nullptr;
+        throw;
+    }
+}
+
+TReportDM::~TReportDM() {
+    if (ReportDM == this)
+        ReportDM = nullptr;
+}
+
+void TReportDM::DataModuleCreate(QObject* SENDER) {
+    Q_UNUSED(SENDER);
+    const std::string db = DatabasePath().toStdString();
+    Sqlite3Dataset1.Close();
+    Sqlite3Dataset1.SetFileName(db);
+    Sqlite3Dataset1.Open(std::string(kPartStatement) + " limit 1");
+    Sqlite3Dataset2.Close();
+    Sqlite3Dataset2.SetFileName(db);
+    Sqlite3Dataset2.Open(kDevicesStatement);
+
+    PICTNAMES.clear();
+    const QString sep = QString::fromStdString(progfolder::separator());
+    SCHEMATDIRNAME = QStringLiteral("schemat") + sep;
+    TEMPDIRNAME = QStringLiteral("temp") + sep;
+    TEMPIMAGENAME = QStringLiteral("repImg.bmp");
+    REPORTFILENAME = QStringLiteral("reps") + sep + QStringLiteral("SchematPicture.lrf");
+    REPORTSCHEMATLISTFILENAME = QStringLiteral("reps") + sep + QStringLiteral("SchematTab.lrf");
+    REPORTCZESCIFILENAME = QStringLiteral("reps") + sep + QStringLiteral("Czesci.lrf");
+}
+
+void TReportDM::ACTIVATEDATA(bool BOOL) {
+    Sqlite3Dataset1.Close();
+    if (BOOL)
+        Sqlite3Dataset1.Open(kDevicePartsStatement, {SqlValue::text(RIR_ID_URZADZENIA.toStdString())});
+}
+
+void TReportDM::ACTIVATEDATACZESCI(bool BOOL) {
+    Sqlite3Dataset1.Close();
+    Sqlite3Dataset2.Close();
+    if (!BOOL)
+        return;
+    Sqlite3Dataset1.Open(kCardPartStatement, {SqlValue::number(ID_CZESCI.trimmed().toStdString())});
+    Sqlite3Dataset2.Open(kCardDevicesStatement, {SqlValue::number(ID_CZESCI.trimmed().toStdString())});
+}
+
+void TReportDM::LoadTemplate(const QString& relativeName) {
+    frReport1.LoadFromFile(templateOverride_.isEmpty() ? KATALOGPROGRAMU + relativeName : templateOverride_);
+}
+
+void TReportDM::FillMemo(const QString& name, const QString& text) {
+    ReportObject* o = frReport1.FindObject(name);
+    if (o && o->kind == ObjectKind::Memo)
+        o->memo = QStringList{text};
+}
+
+ReportObject* TReportDM::PictureObject(const QString& name) {
+    ReportObject* o = frReport1.FindObject(name);
+    return o && o->kind == ObjectKind::Picture ? o : nullptr;
+}
+
+QString TReportDM::TempImagePath() const {
+    return KATALOGPROGRAMU + TEMPDIRNAME + TEMPIMAGENAME;
+}
+
+void TReportDM::MakeTempFolder() {
+    const QString folder = KATALOGPROGRAMU + TEMPDIRNAME;
+    if (QFileInfo(folder).isDir())
+        return;
+    if (!QDir().mkdir(folder))
+        throw ReportError("Cannot create the folder " + path(folder) + ".");
+}
+
+void TReportDM::DOPRINT() {
+    if (!BPRINT) {
+        // The preview shows zoom, print and close only.
+        if (!frReport1.PrepareReport()) {
+            msg::ShowMessage(frReport1.LastError());
+            return;
+        }
+        if (!frReport1.Prepared().pages.empty())
+            frReport1.ShowPreparedReport();
+        return;
+    }
+    // Every prepared page is printed once, without a print dialog.
+    if (frReport1.PrepareReport())
+        frReport1.PrintPreparedReport();
+    else
+        msg::ShowMessage(QString::fromUtf8(kPrepareReportFailed));
+}
+
+void TReportDM::SCHOWSCHEMATTAB() {
+    ACTIVATEDATA(true);
+    LoadTemplate(REPORTSCHEMATLISTFILENAME);
+    FillMemo(QStringLiteral("Memo1"), TLUM[58]);
+    FillMemo(QStringLiteral("Position"), TLUM[10]);
+    FillMemo(QStringLiteral("Code"), TLUM[11]);
+    FillMemo(QStringLiteral("Description"), TLUM[15]);
+    FillMemo(QStringLiteral("NazwaUrzadzenia"), HEADERTEXT);
+    DOPRINT();
+    ACTIVATEDATA(false);
+}
+
+void TReportDM::SHOWCZESCI(const QString& PICTNAME) {
+    ACTIVATEDATACZESCI(true);
+    LoadTemplate(REPORTCZESCIFILENAME);
+    FillMemo(QStringLiteral("Code"), TLUM[91]);
+    FillMemo(QStringLiteral("Price"), TLUM[93]);
+    FillMemo(QStringLiteral("Remarks"), TLUM[23]);
+    FillMemo(QStringLiteral("Producer"), TLUM[35]);
+    FillMemo(QStringLiteral("Other"), TLUM[38]);
+    FillMemo(QStringLiteral("Notes"), TLUM[157]);
+    MakeTempFolder();
+    const bool photo = QFileInfo(PICTNAME).isFile();
+    if (photo)
+        TJPGtoBmp().CONVERT(PICTNAME, TempImagePath());
+    if (ReportObject* picture = PictureObject(QStringLiteral("Picture1")); picture && photo)
+        picture->LoadPicture(TempImagePath());
+    DOPRINT();
+    ACTIVATEDATA(false);
+}
+
+void TReportDM::ADDPICT(const QString& PICTNAME) {
+    PICTNAMES << PICTNAME;
+}
+
+void TReportDM::SHOWREPPICTURES() {
+    for (const QString& name : std::as_const(PICTNAMES))
+        SHOWREPPICTURE(name);
+}
+
+void TReportDM::SHOWREPPICTURE(const QString& PICTNAME) {
+    MakeTempFolder();
+    // A drawing name from the catalogue database stays inside schemat/.
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(PICTNAME));
+    if (PICTNAME.isEmpty() || QDir::isAbsolutePath(clean) || clean == u".." || clean.startsWith(u"../"))
+        throw ReportError("The drawing file name \"" + PICTNAME.toStdString() + "\" is not allowed.");
+    TJPGtoBmp().CONVERT(KATALOGPROGRAMU + SCHEMATDIRNAME + PICTNAME, TempImagePath());
+    LoadTemplate(REPORTFILENAME);
+    if (ReportObject* picture = PictureObject(QStringLiteral("Picture1"))) {
+        picture->LoadPicture(TempImagePath());
+        // The object shrinks to a picture smaller in both directions and never grows.
+        const QSize px = picture->picture.size();
+        if (px.width() < picture->rect.width() && px.height() < picture->rect.height())
+            picture->rect.setSize(px);
+    }
+    if (ReportObject* memo = frReport1.FindObject(QStringLiteral("Memo1")); memo && memo->kind == ObjectKind::Memo)
+        memo->memo << PICTNAME;
+    DOPRINT();
+}

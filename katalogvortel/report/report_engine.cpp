@@ -1,0 +1,678 @@
+#include "report/report_engine.h"
+
+#include "dataset.h"
+#include "report/lrf_expression.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr double kUnitsPerPoint = 96.0 / 72.0;
+// Text is measured on a 72 dpi image at ten times its size, without hinting, so widths scale.
+constexpr double kMeasureScale = 10;
+
+QString withoutPrefix(const QString& name) {
+    const int dot = int(name.lastIndexOf(u'.'));
+    return (dot < 0 ? name : name.mid(dot + 1)).trimmed();
+}
+
+QFont measureFont(const ReportFont& f) {
+    QFont font(f.family);
+    font.setPointSizeF(f.pointSize * kUnitsPerPoint * kMeasureScale);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+const QPaintDevice* measureDevice() {
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(2835); // 72 dpi
+        img.setDotsPerMeterY(2835);
+        return img;
+    }();
+    return &device;
+}
+
+double textWidth(const QFontMetricsF& fm, const QString& s) {
+    return fm.horizontalAdvance(s) / kMeasureScale;
+}
+
+// Splits a paragraph after spaces and after ". , -" into pieces that can end a line.
+QStringList breakPieces(const QString& text) {
+    QStringList pieces;
+    QString cur;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        cur += c;
+        const bool nextIsSpace = i + 1 < text.size() && text[i + 1] == u' ';
+        if ((c == u' ' && !nextIsSpace) || ((c == u'.' || c == u',' || c == u'-') && !nextIsSpace)) {
+            pieces << cur;
+            cur.clear();
+        }
+    }
+    if (!cur.isEmpty())
+        pieces << cur;
+    return pieces;
+}
+
+QStringList wrapParagraph(const QString& text, const QFontMetricsF& fm, double width) {
+    if (text.isEmpty() || textWidth(fm, text) <= width)
+        return {text};
+    QStringList lines;
+    QString line;
+    for (const QString& piece : breakPieces(text)) {
+        if (textWidth(fm, (line + piece).trimmed()) <= width || line.isEmpty()) {
+            line += piece;
+        } else {
+            lines << line.trimmed();
+            line = piece;
+        }
+        // A piece wider than the box is broken inside.
+        while (textWidth(fm, line.trimmed()) > width && line.trimmed().size() > 1) {
+            int n = int(line.size()) - 1;
+            while (n > 1 && textWidth(fm, line.left(n)) > width)
+                --n;
+            lines << line.left(n);
+            line = line.mid(n);
+        }
+    }
+    if (!line.trimmed().isEmpty() || lines.isEmpty())
+        lines << line.trimmed();
+    return lines;
+}
+
+// Rows of a band: a dataset the program offers, a number of empty rows, or none.
+struct RowSource {
+    const ReportDatasetBinding* binding = nullptr;
+    int virtualRows = -1; // >= 0 for a virtual dataset
+    int virtualRow = 0;
+
+    bool valid() const { return binding || virtualRows >= 0; }
+    Dataset* dataset() const { return binding ? binding->dataset : nullptr; }
+    void start() {
+        if (binding && binding->beforeStart)
+            binding->beforeStart();
+        if (Dataset* ds = dataset()) {
+            if (ds->Active())
+                ds->First();
+        }
+        virtualRow = 0;
+    }
+    bool eof() const {
+        if (virtualRows >= 0)
+            return virtualRow >= virtualRows;
+        const Dataset* ds = dataset();
+        return !ds || !ds->Active() || ds->RecordCount() == 0 || ds->Eof();
+    }
+    void next() {
+        if (virtualRows >= 0)
+            ++virtualRow;
+        else if (Dataset* ds = dataset())
+            ds->Next();
+    }
+    bool empty() {
+        start();
+        return eof();
+    }
+};
+
+struct BandInfo {
+    const ReportObject* band = nullptr;
+    std::vector<const ReportObject*> members;
+    RowSource rows;
+    // Data bands: their header and footer and the bands of the next level down.
+    BandInfo* header = nullptr;
+    BandInfo* footer = nullptr;
+    std::vector<BandInfo*> details;
+    int lineNo = 0;      // LINE#
+    int lineThrough = 0; // LINETHROUGH#
+
+    bool printable() const { return band->visible && !members.empty(); }
+    int flags() const { return band->flags; }
+};
+
+BandType dataTypeOf(int level) {
+    return level == 0 ? BandType::MasterData : level == 1 ? BandType::DetailData : BandType::SubDetailData;
+}
+BandType headerTypeOf(int level) {
+    return level == 0 ? BandType::MasterHeader : level == 1 ? BandType::DetailHeader : BandType::SubDetailHeader;
+}
+BandType footerTypeOf(int level) {
+    return level == 0 ? BandType::MasterFooter : level == 1 ? BandType::DetailFooter : BandType::SubDetailFooter;
+}
+
+class Preparer : public ExpressionContext {
+public:
+    Preparer(const ReportTemplate& t, const ReportData& d, const QDateTime& now, int totalPages)
+        : t_(t), data_(d), now_(now), totalPages_(totalPages) {}
+
+    PreparedReport run() {
+        for (const TemplatePage& page : t_.pages)
+            runPage(page);
+        if (page_)
+            finishPage(true);
+        return std::move(out_);
+    }
+
+    // ExpressionContext
+    std::optional<ReportValue> Name(const QString& name) override {
+        if (current_) {
+            if (auto v = fieldOf(current_, name))
+                return v;
+        }
+        const QString n = name.trimmed().toUpper();
+        if (n == u"PAGE#")
+            return ReportValue::num(pageNo_);
+        if (n == u"TOTALPAGES")
+            return ReportValue::num(t_.doublePass ? totalPages_ : 0);
+        if (n == u"DATE")
+            return ReportValue::str(now_.date().toString(QStringLiteral("yyyy-MM-dd")));
+        if (n == u"TIME")
+            return ReportValue::str(now_.time().toString(QStringLiteral("hh:mm")));
+        if (n == u"LINE#")
+            return ReportValue::num(currentBand_ ? currentBand_->lineNo : 0);
+        if (n == u"LINETHROUGH#" || n == u"CURRENT#")
+            return ReportValue::num(currentBand_ ? currentBand_->lineThrough : 0);
+        if (n == u"COLUMN#")
+            return ReportValue::num(1);
+        if (n == u"REPORTTITLE")
+            return ReportValue::str(t_.title);
+        return std::nullopt;
+    }
+    std::optional<ReportValue> Field(const QString& dataset, const QString& field) override {
+        const ReportDatasetBinding* b = binding(dataset);
+        if (!b)
+            return std::nullopt;
+        return fieldOf(b, field);
+    }
+    bool ForEachRow(const QString& bandName, const std::function<void()>& row) override {
+        BandInfo* band = nullptr;
+        for (auto& b : bands_)
+            if (b->band->name.compare(bandName.trimmed(), Qt::CaseInsensitive) == 0)
+                band = b.get();
+        if (!band || !band->rows.valid())
+            return false;
+        Dataset* ds = band->rows.dataset();
+        const int saved = ds ? ds->RecNo() : 0;
+        const ReportDatasetBinding* savedCurrent = current_;
+        current_ = band->rows.binding;
+        if (ds) {
+            if (ds->Active())
+                for (ds->First(); ds->RecordCount() > 0 && !ds->Eof(); ds->Next())
+                    row();
+            if (ds->Active() && saved >= 0)
+                ds->SetRecNo(saved);
+        } else {
+            for (int i = 0; i < band->rows.virtualRows; ++i)
+                row();
+        }
+        current_ = savedCurrent;
+        return true;
+    }
+
+private:
+    const ReportDatasetBinding* binding(const QString& name) const {
+        const QString n = withoutPrefix(name);
+        for (const ReportDatasetBinding& b : data_.datasets)
+            for (const QString& bn : b.names)
+                if (bn.compare(n, Qt::CaseInsensitive) == 0)
+                    return &b;
+        return nullptr;
+    }
+
+    static std::optional<ReportValue> fieldOf(const ReportDatasetBinding* b, const QString& name) {
+        const Dataset* ds = b->dataset;
+        if (!ds || !ds->Active())
+            return std::nullopt;
+        const ::Field* f = ds->FindField(name.trimmed().toStdString());
+        if (!f)
+            return std::nullopt;
+        if (ds->RecordCount() == 0 || f->IsNull())
+            return ReportValue::null();
+        if (f->DataType() == FieldType::Integer || f->DataType() == FieldType::Float)
+            return ReportValue::num(f->AsFloat());
+        return ReportValue::str(QString::fromStdString(f->AsString()));
+    }
+
+    RowSource rowsOf(const ReportObject& band) {
+        RowSource r;
+        QString ds = band.datasetStr;
+        if (ds.isEmpty()) {
+            if (band.bandType != BandType::MasterData)
+                return r;
+            ds = data_.mainDataset;
+        }
+        if (!ds.isEmpty() && ds[0] >= u'1' && ds[0] <= u'9') {
+            r.virtualRows = ds.toInt();
+            return r;
+        }
+        r.binding = binding(ds);
+        if (!r.binding)
+            warn(QStringLiteral("Band %1 reads the dataset \"%2\", which the program does not offer: it prints "
+                                "no rows.")
+                     .arg(band.name, ds));
+        return r;
+    }
+
+    void warn(const QString& w) {
+        if (!out_.warnings.contains(w))
+            out_.warnings << w;
+    }
+
+    // Bands of one design page with their members and their pairing.
+    void collectBands(const TemplatePage& page) {
+        bands_.clear();
+        free_.clear();
+        std::vector<BandInfo*> ordered;
+        for (const ReportObject& o : page.objects)
+            if (o.isBand() && o.bandType != BandType::None) {
+                auto b = std::make_unique<BandInfo>();
+                b->band = &o;
+                ordered.push_back(b.get());
+                bands_.push_back(std::move(b));
+            }
+        // Band type order, then top to bottom, decides which band takes an object.
+        std::stable_sort(ordered.begin(), ordered.end(), [](const BandInfo* a, const BandInfo* b) {
+            if (a->band->bandType != b->band->bandType)
+                return int(a->band->bandType) < int(b->band->bandType);
+            return a->band->rect.top() < b->band->rect.top();
+        });
+        for (const ReportObject& o : page.objects) {
+            if (o.isBand())
+                continue;
+            BandInfo* home = nullptr;
+            for (BandInfo* b : ordered) {
+                const QRect& r = b->band->rect;
+                if (o.rect.top() >= r.top() && o.rect.top() <= r.top() + r.height()) {
+                    home = b;
+                    break;
+                }
+            }
+            if (home)
+                home->members.push_back(&o);
+            else if (o.kind != ObjectKind::Other)
+                free_.push_back(&o);
+        }
+        // Headers pair with the first data band of their level below them, footers with the last
+        // above; a detail band belongs to the nearest data band one level up above it.
+        for (int level = 0; level < 3; ++level) {
+            std::vector<BandInfo*> data = ofType(dataTypeOf(level));
+            for (BandInfo* d : data)
+                d->rows = rowsOf(*d->band);
+            for (BandInfo* h : ofType(headerTypeOf(level)))
+                for (BandInfo* d : data)
+                    if (d->band->rect.top() > h->band->rect.top() && !d->header) {
+                        d->header = h;
+                        break;
+                    }
+            for (BandInfo* f : ofType(footerTypeOf(level)))
+                for (auto it = data.rbegin(); it != data.rend(); ++it)
+                    if ((*it)->band->rect.top() < f->band->rect.top() && !(*it)->footer) {
+                        (*it)->footer = f;
+                        break;
+                    }
+            if (level == 0)
+                continue;
+            std::vector<BandInfo*> parents = ofType(dataTypeOf(level - 1));
+            for (BandInfo* d : data) {
+                BandInfo* parent = parents.empty() ? nullptr : parents.front();
+                for (BandInfo* p : parents)
+                    if (p->band->rect.top() < d->band->rect.top())
+                        parent = p;
+                if (parent)
+                    parent->details.push_back(d);
+            }
+        }
+    }
+
+    std::vector<BandInfo*> ofType(BandType t) const {
+        std::vector<BandInfo*> v;
+        for (const auto& b : bands_)
+            if (b->band->bandType == t)
+                v.push_back(b.get());
+        std::stable_sort(v.begin(), v.end(),
+                         [](const BandInfo* a, const BandInfo* b) { return a->band->rect.top() < b->band->rect.top(); });
+        return v;
+    }
+    BandInfo* first(BandType t) const {
+        const auto v = ofType(t);
+        return v.empty() ? nullptr : v.front();
+    }
+
+    void runPage(const TemplatePage& page) {
+        design_ = &page;
+        collectBands(page);
+        pageHeader_ = first(BandType::PageHeader);
+        pageFooter_ = first(BandType::PageFooter);
+        overlay_ = first(BandType::Overlay);
+        repeatHeaders_.clear();
+        if (!(page_ && page.printToPrevPage)) {
+            if (page_)
+                finishPage(false);
+            startPage(true);
+        }
+        // Free objects, once, where the design puts them.
+        current_ = binding(data_.mainDataset);
+        currentBand_ = nullptr;
+        for (const ReportObject* o : free_)
+            if (o->visible)
+                placeFree(*o);
+
+        if (BandInfo* title = first(BandType::ReportTitle))
+            printBand(*title, nullptr);
+        if (firstOfDesign_) {
+            if (pageHeader_ && (pageHeader_->flags() & kBandOnFirstPage))
+                printFixed(*pageHeader_);
+            if (BandInfo* ch = first(BandType::ColumnHeader))
+                printFixed(*ch);
+        }
+        for (BandInfo* master : ofType(BandType::MasterData))
+            printDataBand(*master);
+        if (BandInfo* cf = first(BandType::ColumnFooter))
+            printBand(*cf, nullptr);
+        if (BandInfo* summary = first(BandType::ReportSummary))
+            printBand(*summary, nullptr);
+    }
+
+    // All rows of a data band with its header, footer and detail levels.
+    void printDataBand(BandInfo& d) {
+        d.rows.start();
+        d.lineNo = 0;
+        const bool empty = d.rows.eof();
+        if (empty && !(d.flags() & kBandPrintIfEmpty))
+            return;
+        const ReportDatasetBinding* saved = current_;
+        current_ = d.rows.binding;
+        currentBand_ = &d;
+        if (d.header) {
+            printBand(*d.header, &d);
+            if (d.header->flags() & kBandRepeatHeader)
+                repeatHeaders_.push_back(d.header);
+        }
+        for (; !d.rows.eof(); d.rows.next()) {
+            ++d.lineNo;
+            ++d.lineThrough;
+            // A master row whose detail level has no rows prints only with "print if empty".
+            bool detailRows = d.details.empty();
+            for (BandInfo* det : d.details)
+                detailRows = detailRows || (det->rows.valid() && !det->rows.empty());
+            if (!detailRows && !(d.flags() & kBandPrintIfEmpty))
+                continue;
+            current_ = d.rows.binding;
+            currentBand_ = &d;
+            printBand(d, &d);
+            for (BandInfo* det : d.details) {
+                printDataBand(*det);
+                current_ = d.rows.binding;
+                currentBand_ = &d;
+            }
+        }
+        if (d.header && (d.header->flags() & kBandRepeatHeader))
+            repeatHeaders_.erase(std::remove(repeatHeaders_.begin(), repeatHeaders_.end(), d.header),
+                                 repeatHeaders_.end());
+        current_ = d.rows.binding;
+        currentBand_ = &d;
+        if (d.footer)
+            printBand(*d.footer, &d);
+        current_ = saved;
+    }
+
+    struct Laid {
+        std::vector<PreparedItem> items;
+        int height = 0;
+    };
+
+    // The band's members at offset 0, with their texts filled, and the band's height.
+    Laid layBand(const BandInfo& b) {
+        Laid laid;
+        const QRect& br = b.band->rect;
+        int height = br.height();
+        std::vector<int> needed;
+        for (const ReportObject* o : b.members) {
+            PreparedItem item{*o};
+            item.object.rect.moveTop(o->rect.top() - br.top());
+            if (o->kind == ObjectKind::Memo)
+                fillMemo(item.object);
+            if (o->kind == ObjectKind::Memo && (b.flags() & kBandStretched) && o->visible) {
+                const MemoMetrics m = MemoMetricsOf(item.object);
+                const int need = int(std::ceil(item.object.rect.top() + item.object.memo.size() * m.pitch +
+                                               2 * m.vInset));
+                height = std::max(height, need);
+            }
+            laid.items.push_back(std::move(item));
+        }
+        const int grow = height - br.height();
+        if (grow > 0) {
+            for (PreparedItem& it : laid.items) {
+                ReportObject& o = it.object;
+                if (!(o.flags & kMemoStretched) || (o.kind != ObjectKind::Memo && o.kind != ObjectKind::Line))
+                    continue;
+                if (o.kind == ObjectKind::Line && o.rect.height() == 0)
+                    o.rect.translate(0, grow);
+                else
+                    o.rect.setBottom(std::max(o.rect.bottom(), height - 1));
+            }
+        }
+        laid.items.erase(std::remove_if(laid.items.begin(), laid.items.end(),
+                                        [](const PreparedItem& i) { return !i.object.visible; }),
+                         laid.items.end());
+        laid.height = height;
+        return laid;
+    }
+
+    void fillMemo(ReportObject& o) {
+        QStringList paragraphs;
+        for (const QString& line : o.memo) {
+            const QString text = SubstituteLine(line, *this, o.format, o.formatStr);
+            paragraphs << text.split(u'\n');
+        }
+        if ((o.flags & kMemoHideZero) && paragraphs.size() == 1) {
+            if (const auto d = ReportValue::str(paragraphs.front()).asNumber(); d && *d == 0)
+                paragraphs = QStringList{QString()};
+        }
+        o.memo = WrapMemoLines(o, paragraphs);
+    }
+
+    // A band in the flow: a new page first when it does not fit above the page footer.
+    void printBand(BandInfo& b, BandInfo* dataBand) {
+        if (!b.printable())
+            return;
+        if (breakPending_)
+            newPage();
+        if (dataBand)
+            currentBand_ = dataBand;
+        Laid laid = layBand(b);
+        if (y_ + laid.height > bottom_ && !pageEmpty()) {
+            newPage();
+            laid = layBand(b); // page-dependent texts change
+        }
+        place(laid, y_);
+        y_ += laid.height;
+        if (b.flags() & kBandNewPageAfter)
+            breakPending_ = true;
+    }
+
+    // Page header, column header, page footer: where they belong, without a break check.
+    void printFixed(BandInfo& b, int atY = -1) {
+        if (!b.printable())
+            return;
+        const ReportDatasetBinding* saved = current_;
+        BandInfo* savedBand = currentBand_;
+        current_ = binding(data_.mainDataset);
+        Laid laid = layBand(b);
+        place(laid, atY >= 0 ? atY : y_);
+        if (atY < 0)
+            y_ += laid.height;
+        current_ = saved;
+        currentBand_ = savedBand;
+    }
+
+    void place(const Laid& laid, int y) {
+        for (const PreparedItem& it : laid.items) {
+            PreparedItem copy = it;
+            copy.object.rect.translate(0, y);
+            page_->items.push_back(std::move(copy));
+        }
+        contentOnPage_ = true;
+    }
+
+    void placeFree(const ReportObject& o) {
+        PreparedItem item{o};
+        if (o.kind == ObjectKind::Memo)
+            fillMemo(item.object);
+        page_->items.push_back(std::move(item));
+    }
+
+    bool pageEmpty() const { return y_ <= afterHeaders_; }
+
+    void startPage(bool firstOfDesign) {
+        if (int(out_.pages.size()) >= kMaxReportPages)
+            throw ReportError(QStringLiteral("The report would need more than %1 pages.")
+                                  .arg(kMaxReportPages)
+                                  .toStdString());
+        PreparedPage p;
+        p.widthUnits = design_->widthUnits;
+        p.heightUnits = design_->heightUnits;
+        p.pageSize = design_->pageSize;
+        p.orientation = design_->orientation;
+        out_.pages.push_back(std::move(p));
+        page_ = &out_.pages.back();
+        pageNo_ = int(out_.pages.size());
+        firstOfDesign_ = firstOfDesign;
+        breakPending_ = false;
+        contentOnPage_ = false;
+        y_ = design_->marginTop;
+        const int footerHeight = pageFooter_ && pageFooter_->printable() ? pageFooter_->band->rect.height() : 0;
+        bottom_ = design_->heightUnits - design_->marginBottom - footerHeight;
+        if (overlay_ && overlay_->printable())
+            printFixed(*overlay_, overlay_->band->rect.top());
+        if (!firstOfDesign) {
+            if (pageHeader_)
+                printFixed(*pageHeader_);
+            if (BandInfo* ch = first(BandType::ColumnHeader))
+                printFixed(*ch);
+        }
+        afterHeaders_ = y_;
+        if (!firstOfDesign)
+            for (BandInfo* h : repeatHeaders_) {
+                Laid laid = layBand(*h);
+                place(laid, y_);
+                y_ += laid.height;
+            }
+        afterHeaders_ = y_;
+    }
+
+    void finishPage(bool last) {
+        if (pageFooter_ && pageFooter_->printable()) {
+            const bool show = (!firstOfDesign_ || (pageFooter_->flags() & kBandOnFirstPage)) &&
+                              (!last || (pageFooter_->flags() & kBandOnLastPage));
+            if (show)
+                printFixed(*pageFooter_, bottom_);
+        }
+    }
+
+    void newPage() {
+        if (BandInfo* cf = first(BandType::ColumnFooter))
+            printFixed(*cf);
+        finishPage(false);
+        startPage(false);
+    }
+
+    const ReportTemplate& t_;
+    const ReportData& data_;
+    QDateTime now_;
+    int totalPages_;
+    PreparedReport out_;
+
+    const TemplatePage* design_ = nullptr;
+    std::vector<std::unique_ptr<BandInfo>> bands_;
+    std::vector<const ReportObject*> free_;
+    BandInfo* pageHeader_ = nullptr;
+    BandInfo* pageFooter_ = nullptr;
+    BandInfo* overlay_ = nullptr;
+    std::vector<BandInfo*> repeatHeaders_;
+
+    PreparedPage* page_ = nullptr;
+    int pageNo_ = 0;
+    bool firstOfDesign_ = true;
+    bool breakPending_ = false;
+    bool contentOnPage_ = false;
+    int y_ = 0;
+    int bottom_ = 0;
+    int afterHeaders_ = 0;
+
+    const ReportDatasetBinding* current_ = nullptr;
+    BandInfo* currentBand_ = nullptr;
+};
+
+} // namespace
+
+QStringList PreparedPage::Texts() const {
+    QStringList out;
+    for (const PreparedItem& it : items)
+        if (it.object.kind == ObjectKind::Memo)
+            out << it.object.memo;
+    return out;
+}
+
+std::vector<const PreparedItem*> PreparedPage::ItemsNamed(const QString& name) const {
+    std::vector<const PreparedItem*> out;
+    for (const PreparedItem& it : items)
+        if (it.object.name.compare(name, Qt::CaseInsensitive) == 0)
+            out.push_back(&it);
+    return out;
+}
+
+MemoMetrics MemoMetricsOf(const ReportObject& memo) {
+    MemoMetrics m;
+    const int halfFrame = int(std::lround(memo.frameWidth / 2));
+    m.hInset = halfFrame + 2 + memo.gapX;
+    m.vInset = halfFrame / 2 + 1 + memo.gapY;
+    m.pitch = std::round(memo.font.pointSize * kUnitsPerPoint + memo.lineSpacing);
+    if (m.pitch < 1)
+        m.pitch = 1;
+    return m;
+}
+
+QStringList WrapMemoLines(const ReportObject& memo, const QStringList& paragraphs) {
+    if (!(memo.flags & kMemoWordWrap))
+        return paragraphs;
+    const MemoMetrics m = MemoMetricsOf(memo);
+    const double width = memo.rect.width() - 2 * m.hInset - 1;
+    if (width <= 1)
+        return paragraphs;
+    const QFontMetricsF fm(measureFont(memo.font), measureDevice());
+    QStringList out;
+    for (const QString& p : paragraphs)
+        out << wrapParagraph(p, fm, width);
+    return out;
+}
+
+QFont ReportQFont(const ReportFont& f, double deviceDpiY) {
+    QFont font(f.family);
+    font.setPointSizeF(f.pointSize * kUnitsPerPoint * 72.0 / deviceDpiY);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+PreparedReport PrepareReport(const ReportTemplate& report, const ReportData& data, const QDateTime& now) {
+    PreparedReport first = Preparer(report, data, now, 0).run();
+    if (!report.doublePass)
+        return first;
+    return Preparer(report, data, now, int(first.pages.size())).run();
+}

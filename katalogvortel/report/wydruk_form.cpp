@@ -1,0 +1,93 @@
+#include "report/wydruk_form.h"
+
+#include "report/report_dm.h"
+#include "shell/parametry.h"
+#include "ui_wydruk_form.h"
+
+#include <QApplication>
+#include <QListWidgetItem>
+
+TWydrukForm::TWydrukForm(QWidget* AOWNER) : KvWindow(AOWNER), ui(std::make_unique<Ui::WydrukForm>()) {
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("WydrukForm"));
+    setWindowFlags(Qt::Dialog);
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+    ui->Button1->setFocus();
+    FormCreate();
+}
+
+TWydrukForm::~TWydrukForm() = default;
+
+TWydrukForm* TWydrukForm::CREATE(QWidget* AOWNER, const QString& PAKT_ID_URZADZENIA, const QString& UNAME) {
+    auto* form = new TWydrukForm(AOWNER);
+    form->WYDRUKTYPE = TWYDRUKTYPE::ESCHEMAT;
+    form->RIR_ID_URZADZENIA = PAKT_ID_URZADZENIA;
+    form->NAMESLIST.clear();
+    form->PRINTCAPTION = UNAME;
+    return form;
+}
+
+TWydrukForm* TWydrukForm::CREATECZESCI(QWidget* AOWNER, const QString& PID_CZESCI, const QString& FILENAME) {
+    auto* form = new TWydrukForm(AOWNER);
+    form->WYDRUKTYPE = TWYDRUKTYPE::ECZESCI;
+    form->PICTNAME = FILENAME;
+    form->ID_CZESCI = PID_CZESCI;
+    form->NAMESLIST.clear();
+    return form;
+}
+
+void TWydrukForm::ShowModal() {
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    ui->Button1->setFocus();
+}
+
+void TWydrukForm::FormShow() {
+    ui->CheckListBox1->clear();
+    ui->Button2->setText(TLUM[151]);
+    ui->Button1->setText(TLUM[151]);
+    setWindowTitle(TLUM[154]);
+    ui->Label1->setText(TLUM[153]);
+    auto add = [this](const QString& text) {
+        auto* item = new QListWidgetItem(text, ui->CheckListBox1);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    };
+    if (WYDRUKTYPE == TWYDRUKTYPE::ESCHEMAT) {
+        add(TLUM[58]);
+        for (const QString& name : std::as_const(NAMESLIST))
+            add(name);
+    } else {
+        add(TLUM[39]);
+    }
+}
+
+void TWydrukForm::PRINT(bool BPRINT) {
+    // The application owns the module; the run frees it at its end, also when it fails.
+    std::unique_ptr<TReportDM> dm = std::make_unique<TReportDM>(qApp);
+    dm->BPRINT = BPRINT;
+    if (WYDRUKTYPE == TWYDRUKTYPE::ECZESCI) {
+        // The card is printed whether its line is ticked or not.
+        dm->ID_CZESCI = ID_CZESCI;
+        dm->SHOWCZESCI(PICTNAME);
+        return;
+    }
+    dm->RIR_ID_URZADZENIA = RIR_ID_URZADZENIA;
+    dm->HEADERTEXT = PRINTCAPTION;
+    QListWidget* list = ui->CheckListBox1;
+    if (list->count() > 0 && list->item(0)->checkState() == Qt::Checked)
+        dm->SCHOWSCHEMATTAB();
+    for (int i = 1; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            dm->ADDPICT(list->item(i)->text());
+    dm->SHOWREPPICTURES();
+}
+
+void TWydrukForm::Button1Click() {
+    PRINT(false);
+}
+
+void TWydrukForm::Button2Click() {
+    PRINT(true);
+}
