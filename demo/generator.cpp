@@ -3,6 +3,7 @@
 #include "contact_settings.h"
 #include "database.h"
 #include "pictures.h"
+#include "report_templates.h"
 #include "schema.h"
 
 #include <QGuiApplication>
@@ -230,6 +231,7 @@ Summary generate(const Options& options) {
         s.pictures += writeDevicePhotos(cat, dir);
         s.pictures += writePartPhotos(cat, dir);
         s.pictures += writeDrawings(cat, dir);
+        writeReportTemplates(dir);
     }
 
     s.groups = int(cat.groups.size());

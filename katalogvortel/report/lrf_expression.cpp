@@ -1,8 +1,8 @@
 #include "report/lrf_expression.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -352,8 +352,8 @@ private:
         const QStringList args = argumentTexts();
         const auto argc = args.size();
         if (f == u"COUNT" || f == u"SUM" || f == u"AVG" || f == u"MIN" || f == u"MAX") {
-            const QString band = (f == u"COUNT" ? (argc ? args[0] : QString()) : (argc > 1 ? args[1] : QString()))
-                                     .trimmed();
+            const QString band =
+                (f == u"COUNT" ? (argc ? args[0] : QString()) : (argc > 1 ? args[1] : QString())).trimmed();
             if ((f != u"COUNT" && argc < 1) || band.isEmpty())
                 throw EvalFailure{};
             double sum = 0, lo = 0, hi = 0;
@@ -513,8 +513,8 @@ QString formatNumber(double d, int sub, int decimals, QChar sep, const QString& 
     case 0:
         return FormatFloat(QStringLiteral("###.##"), d, sep);
     case 1:
-        return FormatFloat(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"), d,
-                           sep);
+        return FormatFloat(
+            decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"), d, sep);
     case 2:
         return FormatFloat(QStringLiteral("#,###.##"), d, sep);
     case 3:
@@ -630,7 +630,8 @@ std::optional<ReportValue> EvaluateExpression(const QString& text, ExpressionCon
     }
 }
 
-QString SubstituteLine(const QString& line, ExpressionContext& ctx, quint32 format, const QString& formatStr) {
+QString SubstituteLine(const QString& line, ExpressionContext& ctx, quint32 format,
+                       const QString& formatStr) {
     QString out;
     int i = 0;
     while (i < line.size()) {

@@ -258,11 +258,10 @@ ReportObject objectOf(const Node& o) {
     const QString borders = o.text(u"Frames/FrameBorders");
     for (const QString& side : borders.split(u',', Qt::SkipEmptyParts)) {
         const QString s = side.trimmed().toLower();
-        r.frameSides |= s == u"frbleft" ? kFrameLeft
-                        : s == u"frbtop"  ? kFrameTop
-                        : s == u"frbright"
-                            ? kFrameRight
-                            : (s == u"frbbottom" ? kFrameBottom : 0);
+        r.frameSides |= s == u"frbleft"    ? kFrameLeft
+                        : s == u"frbtop"   ? kFrameTop
+                        : s == u"frbright" ? kFrameRight
+                                           : (s == u"frbbottom" ? kFrameBottom : 0);
     }
     r.frameWidth = o.real(u"Frames/FrameWidth", 1);
     if (const QString* fc = o.value(u"Frames/FrameColor"))
@@ -298,9 +297,13 @@ ReportObject objectOf(const Node& o) {
         }
     }
     const QString align = o.text(u"Alignment").trimmed().toLower();
-    r.align = align == u"tarightjustify" ? HAlign::Right : align == u"tacenter" ? HAlign::Center : HAlign::Left;
+    r.align = align == u"tarightjustify" ? HAlign::Right
+              : align == u"tacenter"     ? HAlign::Center
+                                         : HAlign::Left;
     const QString layout = o.text(u"Layout").trimmed().toLower();
-    r.layout = layout == u"tlcenter" ? VLayout::Center : layout == u"tlbottom" ? VLayout::Bottom : VLayout::Top;
+    r.layout = layout == u"tlcenter"   ? VLayout::Center
+               : layout == u"tlbottom" ? VLayout::Bottom
+                                       : VLayout::Top;
     r.angle = o.integer(u"Angle");
 
     if (const Node* pic = o.child(u"Picture"))
@@ -350,21 +353,28 @@ struct KnownPaper {
     QPageSize::PageSizeId id;
 };
 const KnownPaper kKnownPapers[] = {
-    {{210, 297}, QPageSize::A4},        {{215.9, 279.4}, QPageSize::Letter}, {{297, 420}, QPageSize::A3},
-    {{148, 210}, QPageSize::A5},        {{215.9, 355.6}, QPageSize::Legal},  {{250, 353}, QPageSize::B4},
-    {{182, 257}, QPageSize::B5},        {{279.4, 431.8}, QPageSize::Tabloid},
+    {{210, 297}, QPageSize::A4},
+    {{215.9, 279.4}, QPageSize::Letter},
+    {{297, 420}, QPageSize::A3},
+    {{148, 210}, QPageSize::A5},
+    {{215.9, 355.6}, QPageSize::Legal},
+    {{250, 353}, QPageSize::B4},
+    {{182, 257}, QPageSize::B5},
+    {{279.4, 431.8}, QPageSize::Tabloid},
     {{184.15, 266.7}, QPageSize::Executive},
 };
 
 QPageSize pageSizeOf(const QSizeF& portraitMm) {
     for (const KnownPaper& k : kKnownPapers)
-        if (std::abs(k.mm.width() - portraitMm.width()) < 1 && std::abs(k.mm.height() - portraitMm.height()) < 1)
+        if (std::abs(k.mm.width() - portraitMm.width()) < 1 &&
+            std::abs(k.mm.height() - portraitMm.height()) < 1)
             return QPageSize(k.id);
     return QPageSize(portraitMm, QPageSize::Millimeter);
 }
 
 // The page's paper from its code, its stored size or the width of its bands (in that order of trust).
-void readPaper(const Node& p, const QString& printerName, TemplatePage& page, const std::vector<ReportObject>& objs) {
+void readPaper(const Node& p, const QString& printerName, TemplatePage& page,
+               const std::vector<ReportObject>& objs) {
     const bool landscape = p.text(u"Orientation").trimmed().toLower() == u"polandscape";
     QSizeF mm = paperOfCode(p.integer(u"PgSize"));
     if (mm.isEmpty()) {
@@ -452,7 +462,8 @@ ReportTemplate ParseReportTemplate(const QByteArray& xml, const QString& source)
     const std::unique_ptr<Node> root = parseXml(xml, source);
     const Node* report = root->name == u"CONFIG" ? root->child(u"LazReport") : nullptr;
     if (!report)
-        throw ReportError(QStringLiteral("The file %1 is no LazReport report template.").arg(source).toStdString());
+        throw ReportError(
+            QStringLiteral("The file %1 is no LazReport report template.").arg(source).toStdString());
 
     ReportTemplate t;
     t.version = report->integer(u"Version");
@@ -492,7 +503,8 @@ ReportTemplate ParseReportTemplate(const QByteArray& xml, const QString& source)
 ReportTemplate LoadReportTemplate(const QString& fileName) {
     QFile f(fileName);
     if (!f.exists())
-        throw ReportError(QStringLiteral("The report template %1 does not exist.").arg(fileName).toStdString());
+        throw ReportError(
+            QStringLiteral("The report template %1 does not exist.").arg(fileName).toStdString());
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("The report template %1 cannot be read: %2.")
                               .arg(fileName, f.errorString())

@@ -20,10 +20,13 @@ const char* const kDevicesStatement = "select * from urzadzenia limit 5";
 // The parts of one device with their position, drawing and producer, in position order. Every table
 // is joined inner, so a part without a producer row is not listed.
 const char* const kDevicePartsStatement =
-    "select distinct czesci.*, schematy_map.nr_rys, schematy_map.position, producenci.description as nazwa_prod, "
+    "select distinct czesci.*, schematy_map.nr_rys, schematy_map.position, producenci.description as "
+    "nazwa_prod, "
     "schematy_map.description as sdesc from czesci, czesci_urzadzenia, schematy_map, producenci "
-    "where czesci.id_czesci = czesci_urzadzenia.id_czesci and czesci.id_producenci = producenci.id_producenci "
-    "and czesci.id_czesci = schematy_map.id_czesci and schematy_map.id_schematy = czesci_urzadzenia.id_urzadzenia "
+    "where czesci.id_czesci = czesci_urzadzenia.id_czesci and czesci.id_producenci = "
+    "producenci.id_producenci "
+    "and czesci.id_czesci = schematy_map.id_czesci and schematy_map.id_schematy = "
+    "czesci_urzadzenia.id_urzadzenia "
     "and czesci_urzadzenia.id_urzadzenia = ? order by cposition";
 
 // The part of the card with its producer's name, "-" when the producer row is missing.
@@ -199,7 +202,8 @@ void TReportDM::SHOWREPPICTURE(const QString& PICTNAME) {
         if (px.width() < picture->rect.width() && px.height() < picture->rect.height())
             picture->rect.setSize(px);
     }
-    if (ReportObject* memo = frReport1.FindObject(QStringLiteral("Memo1")); memo && memo->kind == ObjectKind::Memo)
+    if (ReportObject* memo = frReport1.FindObject(QStringLiteral("Memo1"));
+        memo && memo->kind == ObjectKind::Memo)
         memo->memo << PICTNAME;
     DOPRINT();
 }

@@ -20,11 +20,11 @@ public:
     ~TReportDM() override;
 
     // Components.
-    TfrReport frReport1;                          // main dataset frDBDataSet1
-    Dataset Sqlite3Dataset1{"Sqlite3Dataset1"};   // the parts of the list, or the part of the card
-    Dataset Sqlite3Dataset2{"Sqlite3Dataset2"};   // the devices that use the part of the card
-    ReportDatasetBinding frDBDataSet1;            // reads Sqlite3Dataset1
-    ReportDatasetBinding frDBDataSet2;            // reads Sqlite3Dataset2
+    TfrReport frReport1;                        // main dataset frDBDataSet1
+    Dataset Sqlite3Dataset1{"Sqlite3Dataset1"}; // the parts of the list, or the part of the card
+    Dataset Sqlite3Dataset2{"Sqlite3Dataset2"}; // the devices that use the part of the card
+    ReportDatasetBinding frDBDataSet1;          // reads Sqlite3Dataset1
+    ReportDatasetBinding frDBDataSet2;          // reads Sqlite3Dataset2
 
     QString RIR_ID_URZADZENIA; // device whose parts list is printed
     QString ID_CZESCI;         // part whose card is printed

@@ -146,10 +146,14 @@ BandType dataTypeOf(int level) {
     return level == 0 ? BandType::MasterData : level == 1 ? BandType::DetailData : BandType::SubDetailData;
 }
 BandType headerTypeOf(int level) {
-    return level == 0 ? BandType::MasterHeader : level == 1 ? BandType::DetailHeader : BandType::SubDetailHeader;
+    return level == 0   ? BandType::MasterHeader
+           : level == 1 ? BandType::DetailHeader
+                        : BandType::SubDetailHeader;
 }
 BandType footerTypeOf(int level) {
-    return level == 0 ? BandType::MasterFooter : level == 1 ? BandType::DetailFooter : BandType::SubDetailFooter;
+    return level == 0   ? BandType::MasterFooter
+           : level == 1 ? BandType::DetailFooter
+                        : BandType::SubDetailFooter;
 }
 
 class Preparer : public ExpressionContext {
@@ -259,8 +263,9 @@ private:
         }
         r.binding = binding(ds);
         if (!r.binding)
-            warn(QStringLiteral("Band %1 reads the dataset \"%2\", which the program does not offer: it prints "
-                                "no rows.")
+            warn(QStringLiteral(
+                     "Band %1 reads the dataset \"%2\", which the program does not offer: it prints "
+                     "no rows.")
                      .arg(band.name, ds));
         return r;
     }
@@ -341,8 +346,9 @@ private:
         for (const auto& b : bands_)
             if (b->band->bandType == t)
                 v.push_back(b.get());
-        std::stable_sort(v.begin(), v.end(),
-                         [](const BandInfo* a, const BandInfo* b) { return a->band->rect.top() < b->band->rect.top(); });
+        std::stable_sort(v.begin(), v.end(), [](const BandInfo* a, const BandInfo* b) {
+            return a->band->rect.top() < b->band->rect.top();
+        });
         return v;
     }
     BandInfo* first(BandType t) const {
@@ -446,8 +452,8 @@ private:
                 fillMemo(item.object);
             if (o->kind == ObjectKind::Memo && (b.flags() & kBandStretched) && o->visible) {
                 const MemoMetrics m = MemoMetricsOf(item.object);
-                const int need = int(std::ceil(item.object.rect.top() + item.object.memo.size() * m.pitch +
-                                               2 * m.vInset));
+                const int need =
+                    int(std::ceil(item.object.rect.top() + item.object.memo.size() * m.pitch + 2 * m.vInset));
                 height = std::max(height, need);
             }
             laid.items.push_back(std::move(item));
@@ -553,7 +559,8 @@ private:
         breakPending_ = false;
         contentOnPage_ = false;
         y_ = design_->marginTop;
-        const int footerHeight = pageFooter_ && pageFooter_->printable() ? pageFooter_->band->rect.height() : 0;
+        const int footerHeight =
+            pageFooter_ && pageFooter_->printable() ? pageFooter_->band->rect.height() : 0;
         bottom_ = design_->heightUnits - design_->marginBottom - footerHeight;
         if (overlay_ && overlay_->printable())
             printFixed(*overlay_, overlay_->band->rect.top());

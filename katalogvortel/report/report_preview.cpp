@@ -27,7 +27,7 @@ struct ZoomChoice {
     double zoom;
 };
 const ZoomChoice kZoomChoices[] = {
-    {"Whole page", 0}, {"Page width", -1}, {"50%", 0.5}, {"75%", 0.75},
+    {"Whole page", 0}, {"Page width", -1}, {"50%", 0.5},  {"75%", 0.75},
     {"100%", 1.0},     {"150%", 1.5},      {"200%", 2.0},
 };
 
@@ -65,7 +65,8 @@ ReportDirectPrinter& directPrinter() {
 
 } // namespace
 
-TReportPreview::TReportPreview(const PreparedReport& report, QWidget* parent) : QDialog(parent), report_(report) {
+TReportPreview::TReportPreview(const PreparedReport& report, QWidget* parent)
+    : QDialog(parent), report_(report) {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QString::fromUtf8(kPreviewTitle));
     setModal(true);
@@ -109,7 +110,8 @@ TReportPreview::TReportPreview(const PreparedReport& report, QWidget* parent) : 
 
     connect(zoomBox_, &QComboBox::currentIndexChanged, this,
             [this](int i) { RunHandler([this, i] { ZoomBoxChanged(i); }); });
-    connect(printButton_, &QPushButton::clicked, this, [this] { RunHandler([this] { PrintButtonClick(); }); });
+    connect(printButton_, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { PrintButtonClick(); }); });
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 
     const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 900);
@@ -141,7 +143,8 @@ void TReportPreview::resizeEvent(QResizeEvent* event) {
 
 void TReportPreview::Relayout() {
     const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-    const QSize view = scroll_->viewport()->size() - QSize(24 + scroll_->verticalScrollBar()->sizeHint().width(), 24);
+    const QSize view =
+        scroll_->viewport()->size() - QSize(24 + scroll_->verticalScrollBar()->sizeHint().width(), 24);
     for (PageView* page : pagesWidget_->findChildren<PageView*>()) {
         const QSizeF mm = page->paperMm();
         const QSizeF real(mm.width() / 25.4 * dpi, mm.height() / 25.4 * dpi);

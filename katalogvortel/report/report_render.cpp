@@ -81,8 +81,9 @@ void paintMemo(QPainter& p, const ReportObject& o) {
         y = box.top() + (box.height() - block) / 2;
     else if (o.layout == VLayout::Bottom)
         y = box.bottom() - m.vInset - block;
-    const int align = o.align == HAlign::Right ? Qt::AlignRight : o.align == HAlign::Center ? Qt::AlignHCenter
-                                                                                            : Qt::AlignLeft;
+    const int align = o.align == HAlign::Right    ? Qt::AlignRight
+                      : o.align == HAlign::Center ? Qt::AlignHCenter
+                                                  : Qt::AlignLeft;
     if (o.angle == 90) {
         // Rotated counter-clockwise: lines run bottom to top, stacked from the left.
         p.translate(box.left(), box.bottom());
@@ -179,7 +180,8 @@ void WriteReportPdf(const PreparedReport& report, const QString& fileName) {
         writer.setPageLayout(QPageLayout(page.pageSize, page.orientation, QMarginsF()));
         if (i == 0) {
             if (!painter.begin(&writer))
-                throw ReportError(QStringLiteral("Cannot write the PDF file %1.").arg(fileName).toStdString());
+                throw ReportError(
+                    QStringLiteral("Cannot write the PDF file %1.").arg(fileName).toStdString());
         } else {
             writer.newPage();
         }

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "render-report: %s\n", e.what());
         return 1;
     }
-    std::printf("render-report: %d page%s written to %s\n", int(all.pages.size()), all.pages.size() == 1 ? "" : "s",
-                qPrintable(out));
+    std::printf("render-report: %d page%s written to %s\n", int(all.pages.size()),
+                all.pages.size() == 1 ? "" : "s", qPrintable(out));
     return 0;
 }
