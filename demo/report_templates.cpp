@@ -71,8 +71,8 @@ Obj band(const QString& name, const char* type, int y, int h, int flags = kBand,
     return o;
 }
 
-Obj memo(const QString& name, int x, int y, int w, int h, const QString& text, int size = 10, const char* style = "",
-         const char* color = kInk) {
+Obj memo(const QString& name, int x, int y, int w, int h, const QString& text, int size = 10,
+         const char* style = "", const char* color = kInk) {
     Obj o;
     o.name = name;
     o.x = x;
@@ -225,7 +225,8 @@ void writeObject(QXmlStreamWriter& w, const Obj& o, int index, int pageWidth) {
         value("SharedName", QString());
         w.writeStartElement(QStringLiteral("Type"));
         w.writeAttribute(QStringLiteral("Ext"), o.image.isEmpty() ? QString() : QStringLiteral("png"));
-        w.writeAttribute(QStringLiteral("Value"), o.image.isEmpty() ? QStringLiteral("0") : QStringLiteral("255"));
+        w.writeAttribute(QStringLiteral("Value"),
+                         o.image.isEmpty() ? QStringLiteral("0") : QStringLiteral("255"));
         w.writeEndElement();
         num("Size", double(o.image.size()));
         value("Data", QString::fromLatin1(o.image.toHex().toUpper()));
@@ -300,11 +301,12 @@ void writeTemplate(const fs::path& file, const QString& title, const PageSpec& p
 
 // Page header of the portrait documents: logo, service line, the document's title and subject on
 // the right, a red rule.
-void letterhead(std::vector<Obj>& v, const QString& titleName, const QString& title, const QString& subjectName,
-                const QString& subject, const QByteArray& logo) {
+void letterhead(std::vector<Obj>& v, const QString& titleName, const QString& title,
+                const QString& subjectName, const QString& subject, const QByteArray& logo) {
     v.push_back(band(QStringLiteral("PageHeader1"), "btPageHeader", 36, 96));
     v.push_back(picture(QStringLiteral("Logo"), 36, 40, 168, 46, 5, logo));
-    v.push_back(memo(QStringLiteral("ServiceLine"), 36, 90, 330, 16, QString::fromUtf8(kService), 8, "", kGrey));
+    v.push_back(
+        memo(QStringLiteral("ServiceLine"), 36, 90, 330, 16, QString::fromUtf8(kService), 8, "", kGrey));
     Obj t = memo(titleName, 300, 40, 416, 28, title, 17, "fsBold", kAccent);
     v.push_back(right(t));
     Obj s = memo(subjectName, 300, 70, 416, 36, subject, 11, "fsBold", kInk);
@@ -316,11 +318,13 @@ void letterhead(std::vector<Obj>& v, const QString& titleName, const QString& ti
 void footer(std::vector<Obj>& v) {
     v.push_back(band(QStringLiteral("PageFooter1"), "btPageFooter", 1000, 35));
     v.push_back(line(QStringLiteral("FooterRule"), 36, 1004, 680, 1, kRule));
-    v.push_back(memo(QStringLiteral("FooterService"), 36, 1008, 300, 16, QString::fromUtf8(kService), 7, "", kGrey));
-    Obj d = memo(QStringLiteral("FooterDate"), 336, 1008, 180, 16, QStringLiteral("Printed [DATE]"), 7, "", kGrey);
+    v.push_back(
+        memo(QStringLiteral("FooterService"), 36, 1008, 300, 16, QString::fromUtf8(kService), 7, "", kGrey));
+    Obj d = memo(QStringLiteral("FooterDate"), 336, 1008, 180, 16, QStringLiteral("Printed [DATE]"), 7, "",
+                 kGrey);
     v.push_back(center(d));
-    Obj p = memo(QStringLiteral("FooterPage"), 536, 1008, 180, 16, QStringLiteral("Page [PAGE#] of [TOTALPAGES]"), 8,
-                 "", kInk);
+    Obj p = memo(QStringLiteral("FooterPage"), 536, 1008, 180, 16,
+                 QStringLiteral("Page [PAGE#] of [TOTALPAGES]"), 8, "", kInk);
     v.push_back(right(p));
 }
 
@@ -335,7 +339,8 @@ Obj caption(const QString& name, int x, int y, int w, int h, const QString& text
 }
 
 // A value cell with a thin rule under it.
-Obj cell(const QString& name, int x, int y, int w, int h, const QString& text, int size = 10, const char* style = "") {
+Obj cell(const QString& name, int x, int y, int w, int h, const QString& text, int size = 10,
+         const char* style = "") {
     Obj c = memo(name, x, y, w, h, text, size, style, kInk);
     c.borders = QStringLiteral("frbBottom");
     c.frameColor = QString::fromLatin1(kRule);
@@ -373,12 +378,14 @@ PageSpec partsList(const QByteArray& logo) {
 PageSpec partCard(const QByteArray& logo, const QByteArray& noPhoto) {
     PageSpec page;
     auto& v = page.objects;
-    letterhead(v, QStringLiteral("CardTitle"), QStringLiteral("Part specification"), QStringLiteral("CardSubject"),
-               QStringLiteral("Spare parts catalogue"), logo);
+    letterhead(v, QStringLiteral("CardTitle"), QStringLiteral("Part specification"),
+               QStringLiteral("CardSubject"), QStringLiteral("Spare parts catalogue"), logo);
     // The part: name, photo and the main facts.
     v.push_back(band(QStringLiteral("PartBand"), "btMasterData", 140, 226, kBand, "frDBDataSet1"));
-    v.push_back(memo(QStringLiteral("PartName"), 36, 146, 404, 44, QStringLiteral("[description]"), 14, "fsBold"));
-    v.push_back(memo(QStringLiteral("PartCode"), 36, 190, 404, 24, QStringLiteral("[code]"), 12, "fsBold", kAccent));
+    v.push_back(
+        memo(QStringLiteral("PartName"), 36, 146, 404, 44, QStringLiteral("[description]"), 14, "fsBold"));
+    v.push_back(
+        memo(QStringLiteral("PartCode"), 36, 190, 404, 24, QStringLiteral("[code]"), 12, "fsBold", kAccent));
     Obj photo = picture(QStringLiteral("Picture1"), 456, 146, 260, 196, 7, noPhoto);
     photo.borders = QStringLiteral("frbLeft,frbTop,frbRight,frbBottom");
     photo.frameColor = QString::fromLatin1(kRule);
@@ -428,13 +435,14 @@ PageSpec partCard(const QByteArray& logo, const QByteArray& noPhoto) {
     }
     // The devices that use the part; the caption also when there is none.
     v.push_back(band(QStringLiteral("DevicesHeader"), "btMasterHeader", 480, 40));
-    Obj other = memo(QStringLiteral("Other"), 36, 490, 680, 24, QStringLiteral("Other devices with this part"), 11,
-                     "fsBold", kAccent);
+    Obj other = memo(QStringLiteral("Other"), 36, 490, 680, 24,
+                     QStringLiteral("Other devices with this part"), 11, "fsBold", kAccent);
     other.borders = QStringLiteral("frbBottom");
     other.frameColor = QString::fromLatin1(kAccent);
     v.push_back(other);
     v.push_back(band(QStringLiteral("DevicesBand"), "btMasterData", 530, 20, kBand | 0x04, "frDBDataSet2"));
-    v.push_back(cell(QStringLiteral("DeviceName"), 36, 530, 680, 20, QString::fromUtf8("\xE2\x96\xB8  [description]"), 10));
+    v.push_back(cell(QStringLiteral("DeviceName"), 36, 530, 680, 20,
+                     QString::fromUtf8("\xE2\x96\xB8  [description]"), 10));
     footer(v);
     return page;
 }
@@ -445,10 +453,10 @@ PageSpec drawingSheet(const QByteArray& logo) {
     auto& v = page.objects;
     v.push_back(band(QStringLiteral("PageHeader1"), "btPageHeader", 36, 58));
     v.push_back(picture(QStringLiteral("Logo"), 36, 38, 168, 46, 5, logo));
-    v.push_back(memo(QStringLiteral("ServiceLine"), 220, 44, 420, 18, QString::fromLatin1(kCompany), 12, "fsBold"));
+    v.push_back(
+        memo(QStringLiteral("ServiceLine"), 220, 44, 420, 18, QString::fromLatin1(kCompany), 12, "fsBold"));
     v.push_back(memo(QStringLiteral("ServiceSub"), 220, 64, 420, 16,
-                     QString::fromUtf8("Spare parts catalogue \xC2\xB7 exploded view"),
-                     8, "", kGrey));
+                     QString::fromUtf8("Spare parts catalogue \xC2\xB7 exploded view"), 8, "", kGrey));
     v.push_back(line(QStringLiteral("HeaderRule"), 36, 90, 992, 2, kAccent));
     // The drawing area: the picture is fitted into it and centred.
     Obj sheet = memo(QStringLiteral("DrawingFrame"), 36, 100, 992, 508, QString(), 8);
@@ -457,20 +465,25 @@ PageSpec drawingSheet(const QByteArray& logo) {
     v.push_back(sheet);
     v.push_back(picture(QStringLiteral("Picture1"), 40, 104, 984, 500, 7, QByteArray()));
     // Title block.
-    Obj note = memo(QStringLiteral("OrderNote"), 36, 620, 600, 40,
-                    QStringLiteral("Order spare parts by the code given in the parts list of this device. The numbers "
-                                   "in the balloons are the position numbers of the parts list."),
-                    8, "", kGrey);
+    Obj note = memo(
+        QStringLiteral("OrderNote"), 36, 620, 600, 40,
+        QStringLiteral("Order spare parts by the code given in the parts list of this device. The numbers "
+                       "in the balloons are the position numbers of the parts list."),
+        8, "", kGrey);
     v.push_back(note);
     Obj block = memo(QStringLiteral("TitleBlock"), 664, 616, 364, 106, QString(), 8);
     block.borders = QStringLiteral("frbLeft,frbTop,frbRight,frbBottom");
     block.frameColor = QString::fromLatin1(kInk);
     v.push_back(block);
-    v.push_back(memo(QStringLiteral("Memo1"), 670, 620, 352, 40, QStringLiteral("Exploded view"), 11, "fsBold"));
+    v.push_back(
+        memo(QStringLiteral("Memo1"), 670, 620, 352, 40, QStringLiteral("Exploded view"), 11, "fsBold"));
     v.push_back(line(QStringLiteral("TitleRule"), 664, 664, 364, 1, kInk));
-    v.push_back(memo(QStringLiteral("BlockCompany"), 670, 668, 352, 16, QString::fromLatin1(kCompany), 8, "fsBold"));
-    v.push_back(memo(QStringLiteral("BlockDate"), 670, 686, 230, 16, QStringLiteral("Printed [DATE]"), 8, "", kGrey));
-    Obj sheetNo = memo(QStringLiteral("BlockSheet"), 900, 686, 122, 16, QStringLiteral("Sheet [PAGE#]"), 8, "", kGrey);
+    v.push_back(
+        memo(QStringLiteral("BlockCompany"), 670, 668, 352, 16, QString::fromLatin1(kCompany), 8, "fsBold"));
+    v.push_back(
+        memo(QStringLiteral("BlockDate"), 670, 686, 230, 16, QStringLiteral("Printed [DATE]"), 8, "", kGrey));
+    Obj sheetNo =
+        memo(QStringLiteral("BlockSheet"), 900, 686, 122, 16, QStringLiteral("Sheet [PAGE#]"), 8, "", kGrey);
     v.push_back(right(sheetNo));
     return page;
 }
@@ -482,7 +495,8 @@ int writeReportTemplates(const std::string& dir) {
     fs::create_directories(reps);
     const QByteArray logo = logoPng();
     writeTemplate(reps / "SchematTab.lrf", QStringLiteral("Parts list"), partsList(logo));
-    writeTemplate(reps / "Czesci.lrf", QStringLiteral("Part specification"), partCard(logo, pngOf(renderNoPhoto())));
+    writeTemplate(reps / "Czesci.lrf", QStringLiteral("Part specification"),
+                  partCard(logo, pngOf(renderNoPhoto())));
     writeTemplate(reps / "SchematPicture.lrf", QStringLiteral("Exploded view"), drawingSheet(logo));
     return 3;
 }

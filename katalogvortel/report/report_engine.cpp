@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "report/lrf_expression.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 
@@ -22,8 +23,41 @@ QString withoutPrefix(const QString& name) {
     return (dot < 0 ? name : name.mid(dot + 1)).trimmed();
 }
 
+// A Qt font of the family a template names: a foundry in brackets ("helvetica [urw]") is dropped,
+// and a family the system lacks falls back on a sans-serif one.
+QFont familyFont(const QString& family) {
+    QString name = family;
+    const int bracket = int(name.indexOf(u'['));
+    if (bracket > 0)
+        name = name.left(bracket).trimmed();
+    // Metric-compatible stand-ins for the usual families that the system may not have.
+    static const std::map<QString, QStringList> standIns = {
+        {QStringLiteral("helvetica"),
+         {QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")}},
+        {QStringLiteral("arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")}},
+        {QStringLiteral("times new roman"),
+         {QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman")}},
+        {QStringLiteral("times"), {QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman")}},
+        {QStringLiteral("courier new"),
+         {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS")}},
+        {QStringLiteral("courier"), {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS")}},
+    };
+    if (!QFontDatabase::hasFamily(name)) {
+        auto it = standIns.find(name.toLower());
+        if (it != standIns.end())
+            for (const QString& alt : it->second)
+                if (QFontDatabase::hasFamily(alt)) {
+                    name = alt;
+                    break;
+                }
+    }
+    QFont font(name);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
 QFont measureFont(const ReportFont& f) {
-    QFont font(f.family);
+    QFont font = familyFont(f.family);
     font.setPointSizeF(f.pointSize * kUnitsPerPoint * kMeasureScale);
     font.setBold(f.bold);
     font.setItalic(f.italic);
@@ -667,7 +701,7 @@ QStringList WrapMemoLines(const ReportObject& memo, const QStringList& paragraph
 }
 
 QFont ReportQFont(const ReportFont& f, double deviceDpiY) {
-    QFont font(f.family);
+    QFont font = familyFont(f.family);
     font.setPointSizeF(f.pointSize * kUnitsPerPoint * 72.0 / deviceDpiY);
     font.setBold(f.bold);
     font.setItalic(f.italic);
