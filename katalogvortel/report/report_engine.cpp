@@ -677,7 +677,8 @@ std::vector<const PreparedItem*> PreparedPage::ItemsNamed(const QString& name) c
 
 MemoMetrics MemoMetricsOf(const ReportObject& memo) {
     MemoMetrics m;
-    const int halfFrame = int(std::lround(memo.frameWidth / 2));
+    // Halves round to even, as the format's own arithmetic does: a 1-unit frame adds no inset.
+    const int halfFrame = int(std::nearbyint(memo.frameWidth / 2));
     m.hInset = halfFrame + 2 + memo.gapX;
     m.vInset = halfFrame / 2 + 1 + memo.gapY;
     m.pitch = std::round(memo.font.pointSize * kUnitsPerPoint + memo.lineSpacing);

@@ -56,7 +56,8 @@ class Substitution : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Substitution, FillsWhatItCanAndLeavesTheRestEmpty) {
     FakeContext ctx;
-    EXPECT_EQ(SubstituteLine(QString::fromUtf8(GetParam().line), ctx), QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(SubstituteLine(QString::fromUtf8(GetParam().line), ctx),
+              QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

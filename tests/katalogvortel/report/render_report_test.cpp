@@ -98,7 +98,8 @@ TEST_P(RenderSample, BecomesAPdfWithItsTextsAndPictures) {
 INSTANTIATE_TEST_SUITE_P(
     Lazarus, RenderSample,
     ::testing::Values(
-        SampleCase{"rpta.lrf", 2, "Composite Report Test|Page 1 of 2|Page 2 of 2|Line 80, Line Through 80", ""},
+        SampleCase{"rpta.lrf", 2, "Composite Report Test|Page 1 of 2|Page 2 of 2|Line 80, Line Through 80",
+                   ""},
         SampleCase{"masterdetail.lrf", 1, "", ""},
         SampleCase{"disks.lrf", 1, "Report Header|AUTHOR|QTY|Page 1", "64x72"},
         SampleCase{"salidaimg.lrf", 1, "TITLE OF REPORT|Encabezado de pagina|Page 1/1", "450x300"},

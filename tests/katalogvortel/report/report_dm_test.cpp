@@ -41,9 +41,10 @@ protected:
 };
 
 QByteArray memoXml(int n, const char* name, const char* text, int top = 40) {
-    return QStringLiteral("<Object%1><Name Value=\"%2\"/><Typ Value=\"gtMemo\"/><Data><Memo Value=\"%3\"/></Data>"
-                          "<Size><Left Value=\"40\"/><Top Value=\"%4\"/><Width Value=\"300\"/><Height Value=\"40\"/>"
-                          "</Size><Flags Value=\"3\"/></Object%1>")
+    return QStringLiteral(
+               "<Object%1><Name Value=\"%2\"/><Typ Value=\"gtMemo\"/><Data><Memo Value=\"%3\"/></Data>"
+               "<Size><Left Value=\"40\"/><Top Value=\"%4\"/><Width Value=\"300\"/><Height Value=\"40\"/>"
+               "</Size><Flags Value=\"3\"/></Object%1>")
         .arg(n)
         .arg(QLatin1String(name), QLatin1String(text))
         .arg(top)
@@ -51,9 +52,10 @@ QByteArray memoXml(int n, const char* name, const char* text, int top = 40) {
 }
 
 QByteArray pictureXml(int n, int w, int h) {
-    return QStringLiteral("<Object%1><Name Value=\"Picture1\"/><Typ Value=\"gtPicture\"/><Flags Value=\"5\"/>"
-                          "<Size><Left Value=\"50\"/><Top Value=\"60\"/><Width Value=\"%2\"/><Height Value=\"%3\"/>"
-                          "</Size></Object%1>")
+    return QStringLiteral(
+               "<Object%1><Name Value=\"Picture1\"/><Typ Value=\"gtPicture\"/><Flags Value=\"5\"/>"
+               "<Size><Left Value=\"50\"/><Top Value=\"60\"/><Width Value=\"%2\"/><Height Value=\"%3\"/>"
+               "</Size></Object%1>")
         .arg(n)
         .arg(w)
         .arg(h)
@@ -94,7 +96,8 @@ TEST_F(ReportDMTest, APartsListOfManyPartsRunsOverPagesWithHeadersOnEach) {
 
 TEST_F(ReportDMTest, FilledMemosGetExactlyOneLineAndAMissingObjectIsSkipped) {
     AddPart(folder, 1, "1100.070", "Heating element", 1);
-    WriteTemplate("Czesci.lrf", memoXml(1, "CODE", "line one&#xA;line two&#xA;") + memoXml(2, "Notes", "x", 100) +
+    WriteTemplate("Czesci.lrf", memoXml(1, "CODE", "line one&#xA;line two&#xA;") +
+                                    memoXml(2, "Notes", "x", 100) +
                                     memoXml(3, "Price", "kept", 160).replace("Price", "Pricey"));
     TReportDM dm;
     dm.ID_CZESCI = "1";
@@ -112,8 +115,10 @@ TEST_F(ReportDMTest, ADrawingIsConvertedShrunkOnlyWhenSmallerBothWaysAndNamedUnd
         int w, h;
         QSize object;
     };
-    for (const Case c : {Case{300, 200, {300, 200}}, Case{500, 200, {400, 300}}, Case{400, 300, {400, 300}}}) {
-        WriteTemplate("SchematPicture.lrf", pictureXml(1, 400, 300) + memoXml(2, "Memo1", "Exploded view&#xA;", 400));
+    for (const Case c :
+         {Case{300, 200, {300, 200}}, Case{500, 200, {400, 300}}, Case{400, 300, {400, 300}}}) {
+        WriteTemplate("SchematPicture.lrf",
+                      pictureXml(1, 400, 300) + memoXml(2, "Memo1", "Exploded view&#xA;", 400));
         WriteJpeg(folder, "schemat/d.jpg", c.w, c.h);
         catcher.previews.clear();
         TReportDM dm;

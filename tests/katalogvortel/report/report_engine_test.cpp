@@ -21,11 +21,13 @@ protected:
         file = dir.filePath("albums.db").toStdString();
         Database db(file);
         db.exec("create table master(ID INTEGER, COUNTRY VARCHAR(40));"
-                "create table detail(MASTER_ID INTEGER, AUTHOR VARCHAR(40), TITLE VARCHAR(40), COMPANY1 VARCHAR(40),"
+                "create table detail(MASTER_ID INTEGER, AUTHOR VARCHAR(40), TITLE VARCHAR(40), COMPANY1 "
+                "VARCHAR(40),"
                 " YEAR INTEGER, QTY INTEGER, PRICE FLOAT, IN_STOCK INTEGER);"
                 "insert into master values(1, 'Norway'), (2, 'Chile'), (3, 'Empty land');"
                 "insert into detail values(1, 'Grieg', 'Peer Gynt', 'Nordic', 1876, 2, 1000.5, 1),"
-                " (1, 'Ibsen', 'Brand', 'Nordic', 1865, 1, 20, 0), (2, 'Parra', 'Gracias a la vida', 'Andes', 1966,"
+                " (1, 'Ibsen', 'Brand', 'Nordic', 1865, 1, 20, 0), (2, 'Parra', 'Gracias a la vida', "
+                "'Andes', 1966,"
                 " 3, 10, 1);");
         master.SetFileName(file);
         master.Open("select * from master order by ID");
@@ -36,7 +38,8 @@ protected:
              &detail,
              [this] {
                  const std::string id = master.RecordCount() ? master.FieldByName("ID").AsString() : "0";
-                 detail.Open("select * from detail where MASTER_ID = ? order by rowid", {SqlValue::number(id)});
+                 detail.Open("select * from detail where MASTER_ID = ? order by rowid",
+                             {SqlValue::number(id)});
              }},
         };
     }

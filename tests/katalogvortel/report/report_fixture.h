@@ -28,12 +28,14 @@ inline void AddProducer(TestProgramFolder& f, int id, const std::string& name) {
 
 inline void AddPart(TestProgramFolder& f, int id, const std::string& code, const std::string& description,
                     int producer, const std::string& photo = {}) {
-    f.exec("insert into czesci(id_czesci, code, description, price, id_producenci, photo) values(?, ?, ?, ?, ?, ?)",
+    f.exec("insert into czesci(id_czesci, code, description, price, id_producenci, photo) values(?, ?, ?, ?, "
+           "?, ?)",
            {num(id), txt(code), txt(description), SqlValue::real(12.5), num(producer), txt(photo)});
 }
 
 inline void AddDevice(TestProgramFolder& f, int id, const std::string& name) {
-    f.exec("insert into urzadzenia(id_urzadzenia, id_grupy, description) values(?, 1, ?)", {num(id), txt(name)});
+    f.exec("insert into urzadzenia(id_urzadzenia, id_grupy, description) values(?, 1, ?)",
+           {num(id), txt(name)});
 }
 
 // The part used by the device at a position of its parts list.
@@ -49,7 +51,8 @@ inline QString FolderFile(TestProgramFolder& f, const QString& relative) {
 }
 
 // A JPEG of that size in a sub-folder of the program folder (made when missing).
-inline void WriteJpeg(TestProgramFolder& f, const QString& relative, int w, int h, QColor color = Qt::darkCyan) {
+inline void WriteJpeg(TestProgramFolder& f, const QString& relative, int w, int h,
+                      QColor color = Qt::darkCyan) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(color);
     const QString file = FolderFile(f, relative);
