@@ -100,6 +100,7 @@ TReportPreview::TReportPreview(const PreparedReport& report, QWidget* parent)
     for (const PreparedPage& page : report_.pages)
         pages->addWidget(new PageView(page, pagesWidget_), 0, Qt::AlignHCenter);
     scroll_->setWidget(pagesWidget_);
+    scroll_->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -135,10 +136,11 @@ void TReportPreview::ZoomBoxChanged(int index) {
     Relayout();
 }
 
-void TReportPreview::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (zoom_ <= 0)
+bool TReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    // The fitting zooms follow the visible area.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && zoom_ <= 0)
         Relayout();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TReportPreview::Relayout() {

@@ -24,7 +24,7 @@ public:
     double Zoom() const { return zoom_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ZoomBoxChanged(int index);

@@ -5,13 +5,13 @@
 #include "report/wydruk_form.h"
 #include "report_fixture.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
-#include <QComboBox>
-#include <QLabel>
 #include <QScrollArea>
+#include <QTest>
 
 using namespace reportfx;
 
@@ -168,7 +168,8 @@ TEST_F(WydrukTest, NothingTickedCreatesAModuleAndShowsNothing) {
 
 TEST_F(WydrukTest, ThePreviewOffersZoomPrintAndCloseOnly) {
     ReportData none;
-    const PreparedReport r = PrepareReport(LoadReportTemplate(FolderFile(folder, "reps/SchematPicture.lrf")), none);
+    const PreparedReport r =
+        PrepareReport(LoadReportTemplate(FolderFile(folder, "reps/SchematPicture.lrf")), none);
     TReportPreview preview(r);
     preview.show();
     QStringList buttons;
