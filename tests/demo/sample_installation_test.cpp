@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +21,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -450,10 +452,15 @@ TEST_F(SampleInstallation, HasTheFixedFilesAndEmptyWorkingFolders) {
     std::string text((std::istreambuf_iterator<char>(ver)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "1.1\r\n");
 
-    for (const char* folder : {"rir", "reps", "temp"}) {
+    for (const char* folder : {"rir", "temp"}) {
         ASSERT_TRUE(fs::is_directory(path(folder))) << folder;
         EXPECT_TRUE(fs::is_empty(path(folder))) << folder;
     }
+    std::vector<std::string> templates;
+    for (const auto& e : fs::directory_iterator(path("reps")))
+        templates.push_back(e.path().filename().string());
+    std::sort(templates.begin(), templates.end());
+    EXPECT_EQ(templates, (std::vector<std::string>{"Czesci.lrf", "SchematPicture.lrf", "SchematTab.lrf"}));
 }
 
 // ---------------------------------------------------------------------------------------------

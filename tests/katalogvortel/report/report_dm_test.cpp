@@ -209,8 +209,9 @@ TEST_F(ReportDMTest, DirectPrintSendsEveryPageAndAFailedPreparationIsReported) {
     WriteTemplate("SchematTab.lrf",
                   "<Object1><Name Value=\"Rows\"/><Typ Value=\"gtBand\"/><BandType Value=\"btMasterData\"/>"
                   "<DatasetStr Value=\"999999\"/><Size><Top Value=\"40\"/><Width Value=\"752\"/>"
-                  "<Height Value=\"400\"/></Size></Object1>" +
-                      memoXml(2, "Memo1", "x", 50));
+                  "<Height Value=\"400\"/></Size></Object1>"
+                  "<Object2><Name Value=\"Rule\"/><Typ Value=\"gtLine\"/><Size><Left Value=\"40\"/>"
+                  "<Top Value=\"50\"/><Width Value=\"300\"/><Height Value=\"0\"/></Size></Object2>");
     dm.SCHOWSCHEMATTAB();
     EXPECT_EQ(catcher.printed.size(), 1u);
     EXPECT_EQ(boxes, QStringList{"prepare report failed!"});
