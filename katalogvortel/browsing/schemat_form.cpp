@@ -3,6 +3,7 @@
 #include "browsing/list_description.h"
 #include "browsing/picture_file.h"
 #include "orders/dod_form.h"
+#include "report/wydruk_form.h"
 #include "shell/messages.h"
 #include "shell/parametry.h"
 #include "ui_schemat_form.h"
@@ -543,6 +544,13 @@ void Tschemat_form::Button4Click() {
     dod_form->ShowForCode(RIR_CODE);
 }
 
+// A new dialog per click, owned by this window: the device's parts list and every shown drawing.
 void Tschemat_form::Button3Click() {
-    // The print-choice dialog is not part of the catalogue yet.
+    TWydrukForm* dialog = TWydrukForm::CREATE(this, RIR_ID_URZADZENIA, ui->Label3->text());
+    for (int page = 0; page < PageCount(); ++page) {
+        const QString caption = ui->PageControl1->tabText(page);
+        if (caption != NoDrawingCaption)
+            dialog->NAMESLIST << caption;
+    }
+    dialog->ShowModal();
 }

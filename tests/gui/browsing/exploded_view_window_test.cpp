@@ -5,8 +5,10 @@
 
 #include "browsing/list_description.h"
 #include "orders/dod_form.h"
+#include "report/wydruk_form.h"
 #include "shell/kvwindow.h"
 
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -413,4 +415,24 @@ TEST_F(ExplodedView, OtherDevicesAndPartSpecificationGoByName) {
     ClearBoxes();
     QTest::mouseClick(View<QPushButton>("Button2"), Qt::LeftButton);
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{"nie ma"}));
+}
+
+TEST_F(ExplodedView, PrintOffersThePartsListAndEveryShownDrawingInANewDialogPerClick) {
+    Open(10);
+    QTest::mouseClick(View<QPushButton>("Button3"), Qt::LeftButton);
+    QList<TWydrukForm*> dialogs = schemat_form->findChildren<TWydrukForm*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0]->NAMESLIST, (QStringList{"ch_1.jpg", "ch_2.jpg"}));
+    QListWidget* list = dialogs[0]->findChild<QListWidget*>("CheckListBox1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 3);
+    dialogs[0]->close();
+
+    // A device with one drawing: a second click makes a second dialog with only that drawing.
+    Open(11);
+    QTest::mouseClick(View<QPushButton>("Button3"), Qt::LeftButton);
+    dialogs = schemat_form->findChildren<TWydrukForm*>();
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs[1]->NAMESLIST, (QStringList{"fh_1.jpg"}));
+    dialogs[1]->close();
 }
