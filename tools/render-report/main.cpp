@@ -45,6 +45,10 @@ std::string scalar(const std::string& sql, const QString& id) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Writing a PDF needs no screen: without a display the tool draws offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString mode, value, screenshot;
