@@ -69,8 +69,8 @@ void fillOrder(Database& db, int order, int lines) {
         const int quantity = i % 5 + 1;
         char code[16];
         std::snprintf(code, sizeof code, "%04d.%03d", 1000 + i % 9000, i % 1000);
-        insert.run({SqlValue::integer(order), SqlValue::integer(i), SqlValue::text(code), SqlValue::real(price),
-                    SqlValue::integer(quantity), SqlValue::real(price * quantity),
+        insert.run({SqlValue::integer(order), SqlValue::integer(i), SqlValue::text(code),
+                    SqlValue::real(price), SqlValue::integer(quantity), SqlValue::real(price * quantity),
                     SqlValue::text("Spare part number " + std::to_string(i))});
     }
     t.commit();
@@ -83,7 +83,8 @@ void setBasedTotalsAndRenumber(Database& db, int order) {
         "wartosc=(select sum(cena*ilosc) from zamowienie_e where id_zamowienie=?1) where id_zamowienie=?1",
         {SqlValue::integer(order)});
     run(db,
-        "update zamowienie_e set poz=r.n from (select oid as line, row_number() over (order by poz, oid) as n "
+        "update zamowienie_e set poz=r.n from (select oid as line, row_number() over (order by poz, oid) as "
+        "n "
         "from zamowienie_e where id_zamowienie=?1) as r where zamowienie_e.oid=r.line and poz<>r.n",
         {SqlValue::integer(order)});
 }
@@ -128,8 +129,9 @@ int main(int argc, char** argv) {
     run(db, "insert into zamowienie (id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia) "
             "values (0, '2024-01-02', 0, 0, 2, 'archived')");
     fillOrder(db, 0, lines);
-    run(db, "insert into zamowienie (id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia) "
-            "values (?, '2024-01-02', 0, 0, 0, 'open')",
+    run(db,
+        "insert into zamowienie (id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia) "
+        "values (?, '2024-01-02', 0, 0, 0, 'open')",
         {SqlValue::integer(kOpenOrder)});
 
     CreateWindows();
@@ -153,7 +155,8 @@ int main(int argc, char** argv) {
         const std::string oid = scalar(db, "select oid from zamowienie_e where id_zamowienie=? and poz=?",
                                        {SqlValue::integer(kOpenOrder), SqlValue::integer(lines / 2)});
         store.push_back(seconds([&] {
-            order_store::DeleteLineAndRenumber(work, QString::number(kOpenOrder), QString::fromStdString(oid));
+            order_store::DeleteLineAndRenumber(work, QString::number(kOpenOrder),
+                                               QString::fromStdString(oid));
         }));
 
         resetOpenOrder(db, lines);
@@ -181,8 +184,8 @@ int main(int argc, char** argv) {
         auto* load = farch_zam->findChild<QPushButton*>(QStringLiteral("Button1"));
         window.push_back(seconds([&] { load->click(); }));
         dod_form->close();
-        if (scalar(db, "select count(*) from zamowienie_e where id_zamowienie=?", {SqlValue::integer(kOpenOrder)}) !=
-            std::to_string(lines))
+        if (scalar(db, "select count(*) from zamowienie_e where id_zamowienie=?",
+                   {SqlValue::integer(kOpenOrder)}) != std::to_string(lines))
             std::printf("  (the window did not load every line)\n");
 
         run(db, "delete from zamowienie_e where id_zamowienie=?", {SqlValue::integer(kOpenOrder)});
@@ -219,10 +222,11 @@ int main(int argc, char** argv) {
                 oids.push_back(ids.columnInt(0));
             std::int64_t n = 0;
             for (std::int64_t oid : oids)
-                run(db, "update zamowienie_e set poz=? where oid=?", {SqlValue::integer(++n), SqlValue::integer(oid)});
+                run(db, "update zamowienie_e set poz=? where oid=?",
+                    {SqlValue::integer(++n), SqlValue::integer(oid)});
         });
-        std::printf("renumbering %d lines, one autocommitted update per line (the earlier way): %.1f ms\n", lines,
-                    perLine * 1e3);
+        std::printf("renumbering %d lines, one autocommitted update per line (the earlier way): %.1f ms\n",
+                    lines, perLine * 1e3);
     }
     DestroyWindows();
     return 0;
