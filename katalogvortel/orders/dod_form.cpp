@@ -11,7 +11,9 @@
 #include "ui_dod_form.h"
 
 #include <QDate>
+#include <QGuiApplication>
 #include <QPrinter>
+#include <QScopeGuard>
 
 Tdod_form* dod_form = nullptr;
 
@@ -43,8 +45,10 @@ Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui
     // The columns keep their widths; the grid does not stretch the description over the rest.
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(false);
 
-    // The read-only total boxes show the header row.
+    // The read-only total boxes show the header row; the line buttons follow the lines.
     ZamowienieDataset.Subscribe([this](Dataset::Event) { ShowHeader(); });
+    Zamowienie_eDataset.Subscribe([this](Dataset::Event) { FollowLines(); });
+    FollowLines();
 
     connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
     connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
@@ -56,6 +60,7 @@ Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui
     connect(ui->Button8, &QPushButton::clicked, this, [this] { RunHandler([this] { Button8Click(); }); });
     connect(ui->Edit2, &QLineEdit::editingFinished, this,
             [this] { RunHandler([this] { Edit2EditingDone(); }); });
+    connect(ui->Edit3, &QLineEdit::textEdited, this, [this] { RunHandler([this] { CodeEdited(); }); });
 }
 
 Tdod_form::~Tdod_form() = default;
@@ -63,6 +68,11 @@ Tdod_form::~Tdod_form() = default;
 void Tdod_form::ShowForCode(const QString& code) {
     RIR_CODE = code;
     show();
+}
+
+void Tdod_form::ProgramEnding() {
+    if (isVisible())
+        purchaser_file::Write(purchaser_file::PathIn(BAZA_KAT), ui->Memo1->toPlainText());
 }
 
 void Tdod_form::SetCaptions() {
@@ -99,6 +109,11 @@ void Tdod_form::ShowHeader() {
 
 void Tdod_form::WYP_ZAM() {
     ui->Edit4->setText(Today());
+    // Until the order has been read again, no order is loaded: a failure below leaves the grid
+    // empty and the line buttons disabled.
+    RIR_ID_ZAMOWIENIE.clear();
+    Zamowienie_eDataset.Close();
+    ZamowienieDataset.Close();
     if (auto open = order_store::FindOpenOrder(PomDataset)) {
         RIR_ID_ZAMOWIENIE = *open;
     } else {
@@ -109,19 +124,23 @@ void Tdod_form::WYP_ZAM() {
     ui->Edit2->setText(CurrentFieldText(ZamowienieDataset, "cid_zamowienia"));
 
     order_store::OpenLines(Zamowienie_eDataset, RIR_ID_ZAMOWIENIE);
-    EnableLineButtons(Zamowienie_eDataset.RecordCount() > 0);
     ui->DBGrid1->viewport()->update();
 }
 
-void Tdod_form::EnableLineButtons(bool hasLines) {
+void Tdod_form::FollowLines() {
+    const bool hasLines = Zamowienie_eDataset.Active() && Zamowienie_eDataset.RecordCount() > 0;
     for (QPushButton* button : {ui->Button1, ui->Button3, ui->Button4, ui->Button6})
         button->setEnabled(hasLines);
 }
 
+void Tdod_form::RequireOpenOrder() {
+    if (RIR_ID_ZAMOWIENIE.isEmpty())
+        WYP_ZAM();
+}
+
 void Tdod_form::LICZ_SUM() {
-    const QString& id = RIR_ID_ZAMOWIENIE;
-    order_store::StoreTotals(PomDataset, id, order_store::ComputeTotals(PomDataset, id));
-    order_store::RenumberLines(PomDataset, Zamowienie_eDataset, id);
+    RequireOpenOrder();
+    order_store::StoreTotalsAndRenumber(PomDataset, RIR_ID_ZAMOWIENIE);
     WYP_ZAM();
     Zamowienie_eDataset.First();
     ui->DBGrid1->viewport()->update();
@@ -185,6 +204,7 @@ void Tdod_form::Button2Click() {
         return;
     }
     ui->Button2->setText(TLUM[26]);
+    RequireOpenOrder();
     const QString& id = RIR_ID_ZAMOWIENIE;
 
     if (FORM_STAN == 0) {
@@ -246,24 +266,28 @@ void Tdod_form::Button4Click() {
     const QString oid = CurrentFieldText(Zamowienie_eDataset, "oid");
     if (oid.isEmpty())
         return;
-    order_store::DeleteLine(PomDataset, RIR_ID_ZAMOWIENIE, oid);
-    LICZ_SUM();
+    order_store::DeleteLineAndRenumber(PomDataset, RIR_ID_ZAMOWIENIE, oid);
+    WYP_ZAM();
+    Zamowienie_eDataset.First();
+    ui->DBGrid1->viewport()->update();
 }
 
 void Tdod_form::Button7Click() {
-    farch_zam->ShowModal([this] { ArchiveClosed(); });
+    farch_zam->ShowModal(this, [this] { ArchiveClosed(); });
 }
 
+// The archived lines, the totals and the renumbering go in together: a line that fails leaves the
+// open order as it was.
 void Tdod_form::ArchiveClosed() {
     if (!farch_zam->LoadChosen())
         return;
     ui->Edit4->setText(Today());
-    for (const order_store::Line& line : farch_zam->ChosenOrderLines())
-        order_store::InsertLine(PomDataset, RIR_ID_ZAMOWIENIE, line);
-    if (Zamowienie_eDataset.Active())
-        Zamowienie_eDataset.First();
+    const std::vector<order_store::Line> lines = farch_zam->ChosenOrderLines();
+    RequireOpenOrder();
+    order_store::AddLinesAndRenumber(PomDataset, RIR_ID_ZAMOWIENIE, lines);
+    WYP_ZAM();
+    Zamowienie_eDataset.First();
     ui->DBGrid1->viewport()->update();
-    LICZ_SUM();
 }
 
 // ---- the part code, order number and memos ----
@@ -274,7 +298,19 @@ void Tdod_form::Button8Click() {
         ui->Edit1->clear();
         ui->Edit3->clear();
         ui->Button2->setEnabled(false);
+        return;
     }
+    ui->Edit5->selectAll();
+    ui->Edit5->setFocus();
+}
+
+// A code typed over the looked-up one is not the part that "Add to order" would add: adding waits
+// for "Change". Applying a changed quantity does not depend on the code.
+void Tdod_form::CodeEdited() {
+    if (FORM_STAN != 0)
+        return;
+    KOD_NIEZNANY = true;
+    ui->Button2->setEnabled(false);
 }
 
 void Tdod_form::Edit2EditingDone() {
@@ -309,7 +345,7 @@ void Tdod_form::Button5Click() {
     close();
 }
 
-// The e-mail and the printed order close the order with ZAK_ZAM when they are done.
+// The e-mail and the printed order close the order when they are done.
 OrderSheet Tdod_form::CurrentSheet() {
     OrderSheet sheet;
     sheet.number = ui->Edit2->text();
@@ -324,20 +360,54 @@ OrderSheet Tdod_form::CurrentSheet() {
     return sheet;
 }
 
+bool Tdod_form::CloseOrderAfter(const std::function<bool()>& handOver, const QString& doneButNotArchived) {
+    bool done = false;
+    try {
+        done = order_store::CloseOrderWithHandOver(PomDataset, RIR_ID_ZAMOWIENIE,
+                                                   order_store::JoinRemarks(ui->Memo2->toPlainText()),
+                                                   ui->Edit2->text(), handOver);
+    } catch (const order_store::ArchiveAfterHandOverError& e) {
+        throw OrderError(doneButNotArchived.arg(QString::fromStdString(e.what())));
+    } catch (const DbError& e) {
+        throw OrderError(texts::OrderNotArchivedNothingSent(QString::fromStdString(e.what())));
+    }
+    if (done)
+        WYP_ZAM();
+    return done;
+}
+
 void Tdod_form::Button1Click() {
+    // An order that could not be read has nothing to send.
+    if (RIR_ID_ZAMOWIENIE.isEmpty() || !Zamowienie_eDataset.Active() ||
+        Zamowienie_eDataset.RecordCount() == 0)
+        return;
     const OrderSheet sheet = CurrentSheet();
-    if (!OpenOrderMail(sheet, GMAIL, urlOpener_)) {
+    bool sent = false;
+    {
+        // The desktop's answer may take a few seconds.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        sent = CloseOrderAfter([&] { return OpenOrderMail(sheet, GMAIL, urlOpener_); },
+                               texts::MailSentButNotArchived());
+    }
+    if (!sent) {
         // Without a mail program the order would be archived unsent: keep it open instead.
         msg::ShowMessage(texts::MailProgramNotOpened());
-        return;
     }
-    ZAK_ZAM();
 }
 
 void Tdod_form::Button3Click() {
+    if (RIR_ID_ZAMOWIENIE.isEmpty() || !Zamowienie_eDataset.Active() ||
+        Zamowienie_eDataset.RecordCount() == 0)
+        return;
     const OrderSheet sheet = CurrentSheet();
     QPrinter printer(QPrinter::HighResolution);
-    if (!AskAndPrintOrder(printer, this, sheet, printDialogRunner_))
+    if (!RunPrintDialog(printer, this, printDialogRunner_))
         return; // cancelled: nothing printed, the order stays open
-    ZAK_ZAM();
+    CloseOrderAfter(
+        [&] {
+            PrintOrder(printer, sheet, pagePainter_);
+            return true;
+        },
+        texts::PrintedButNotArchived());
 }

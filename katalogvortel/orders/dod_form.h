@@ -24,6 +24,10 @@ public:
     // Shows the window for the part `code` (empty: none), which it looks up as it is shown.
     void ShowForCode(const QString& code);
 
+    // The program is ending: purchaser data typed into the window, while it is shown, go to
+    // "zam.dat" as at closing. Throws OrderError when the file cannot be written.
+    void ProgramEnding();
+
     // Part code to look up at the next showing; empty = none. Other windows hand a code over by
     // setting it before they show the window.
     QString RIR_CODE;
@@ -60,6 +64,8 @@ public:
     // How the e-mail reaches the desktop and how the print dialog runs (tests replace them).
     void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     void SetPrintDialogRunner(PrintDialogRunner runner) { printDialogRunner_ = std::move(runner); }
+    // How the laid-out pages reach the chosen printer (tests replace it to read the pages).
+    void SetPagePainter(OrderPagePainter painter) { pagePainter_ = std::move(painter); }
 
     // The open order's lines as the grid shows them; its cursor is the grid's current line.
     const Dataset& LinesDataset() const { return Zamowienie_eDataset; }
@@ -72,7 +78,15 @@ private:
     void SetCaptions();
     void ShowHeader();
     void StoreHeaderFromLines();
-    void EnableLineButtons(bool hasLines);
+    // "Order by e-mail", "Print order", "Delete" and "Change quantity" follow the open order's
+    // lines: enabled exactly while the lines dataset is open with at least one line.
+    void FollowLines();
+    // Loads the open order when no open order is loaded (the last load failed).
+    void RequireOpenOrder();
+    // Closes the order into the archive together with `handOver` (mail or printer); the order
+    // stays open when the hand-over fails. False when it failed.
+    bool CloseOrderAfter(const std::function<bool()>& handOver, const QString& doneButNotArchived);
+    void CodeEdited();
     // The quantity box's value as a whole number; throws OrderError when its text is none.
     long long Quantity() const;
     void ArchiveClosed();
@@ -87,6 +101,7 @@ private:
 
     UrlOpener urlOpener_;
     PrintDialogRunner printDialogRunner_;
+    OrderPagePainter pagePainter_;
 
     // Declared after the datasets it shows, so that it goes first.
     std::unique_ptr<DatasetModel> linesModel_;

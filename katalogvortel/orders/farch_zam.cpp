@@ -8,6 +8,10 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 Tfarch_zam* farch_zam = nullptr;
 
@@ -56,12 +60,35 @@ Tfarch_zam::~Tfarch_zam() {
     closed_ = nullptr;
 }
 
-void Tfarch_zam::ShowModal(std::function<void()> closed) {
+void Tfarch_zam::ShowModal(QWidget* owner, std::function<void()> closed) {
     if (isVisible())
         return;
     closed_ = std::move(closed);
     setWindowModality(Qt::ApplicationModal);
+    if (owner) {
+        // The size it will show in: its laid-out size until the user has resized it.
+        if (!testAttribute(Qt::WA_Resized)) {
+            ensurePolished();
+            adjustSize();
+        }
+        winId(); // the native window, to name its owner
+        if (QWindow* ownerWindow = owner->window()->windowHandle())
+            windowHandle()->setTransientParent(ownerWindow);
+        move(CentredOver(owner->window()->frameGeometry(), frameGeometry().size(),
+                         owner->window()->screen()->availableGeometry()));
+    }
     show();
+}
+
+QPoint CentredOver(const QRect& owner, const QSize& size, const QRect& screen) {
+    QRect placed(QPoint(), size);
+    placed.moveCenter(owner.center());
+    // Kept on the owner's screen where it fits.
+    placed.moveRight(std::min(placed.right(), screen.right()));
+    placed.moveBottom(std::min(placed.bottom(), screen.bottom()));
+    placed.moveLeft(std::max(placed.left(), screen.left()));
+    placed.moveTop(std::max(placed.top(), screen.top()));
+    return placed.topLeft();
 }
 
 void Tfarch_zam::hideEvent(QHideEvent* event) {

@@ -20,9 +20,10 @@ public:
     explicit Tfarch_zam(QWidget* parent = nullptr);
     ~Tfarch_zam() override;
 
-    // Shows the window application-modal; `closed` runs once when it has been closed again.
-    // Returns at once: the rest of the program is blocked by the modality, not by a nested loop.
-    void ShowModal(std::function<void()> closed);
+    // Shows the window application-modal, centred over `owner` as its transient (kept over it by
+    // the window manager); `closed` runs once when it has been closed again. Returns at once: the
+    // rest of the program is blocked by the modality, not by a nested loop.
+    void ShowModal(QWidget* owner, std::function<void()> closed);
 
     // True when the window was last closed with Load.
     bool LoadChosen() const { return WART_ZWR == 1; }
@@ -71,3 +72,7 @@ private:
 };
 
 extern Tfarch_zam* farch_zam;
+
+// Top left corner of a window of `size` centred over the frame `owner`, moved into `screen` where it
+// would reach past its edges.
+QPoint CentredOver(const QRect& owner, const QSize& size, const QRect& screen);

@@ -3,6 +3,7 @@
 #include "shell/parametry.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 
 namespace {
 
@@ -67,11 +68,42 @@ QUrl OrderMailUrl(const OrderSheet& order, const QString& recipient) {
     return QUrl::fromEncoded(OrderMailEncodedUrl(order, recipient), QUrl::StrictMode);
 }
 
+bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs) {
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments({QString::fromLatin1(url.toEncoded())});
+    // Nothing is read from the opener or from what it starts: its output goes where ours goes, so
+    // that a full pipe can never stop it.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted(waitMs)) {
+        delete process;
+        return false;
+    }
+    if (!process->waitForFinished(waitMs) && process->state() != QProcess::NotRunning) {
+        // Still running: it has the URL. It is freed when it ends; the program may end first.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
+    const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return ok;
+}
+
+bool OpenUrlOnDesktop(const QUrl& url) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return RunUrlOpener(QStringLiteral("xdg-open"), url, kUrlOpenerWaitMs);
+#else
+    return QDesktopServices::openUrl(url);
+#endif
+}
+
 bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener) {
     const QUrl url = OrderMailUrl(order, recipient);
     if (!url.isValid())
         return false;
     if (opener)
         return opener(url);
-    return QDesktopServices::openUrl(url);
+    return OpenUrlOnDesktop(url);
 }

@@ -56,7 +56,20 @@ QUrl OrderMailUrl(const OrderSheet& order, const QString& recipient);
 // Hands a URL to the desktop; true when a program took it.
 using UrlOpener = std::function<bool(const QUrl&)>;
 
-// Opens the order e-mail in the user's mail program through `opener` (QDesktopServices::openUrl
-// when empty). Returns false when the URL could not be opened, so that the caller can tell the user
-// and keep the order open.
+// Seconds that the desktop's opener is given to report on a URL.
+inline constexpr int kUrlOpenerWaitMs = 3000;
+
+// Runs `program` with the URL as its one argument (no shell) and waits up to `waitMs` for its exit
+// status: 0 is success; a program that cannot be started, crashes or ends with another status has
+// failed; one still running after the wait has taken the URL and is left running.
+bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs);
+
+// Hands a URL to the desktop and reports whether it was taken. On Linux and the other free desktops
+// "xdg-open" (whose start alone says nothing: it fails afterwards when no program takes the URL)
+// through RunUrlOpener; elsewhere QDesktopServices::openUrl, which reports the shell's answer.
+bool OpenUrlOnDesktop(const QUrl& url);
+
+// Opens the order e-mail in the user's mail program through `opener` (OpenUrlOnDesktop when empty).
+// Returns false when the URL could not be opened, so that the caller can tell the user and keep the
+// order open.
 bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener = {});

@@ -122,11 +122,19 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     p.text(g.rightHalf, unit, TLUM[127] + order.number);
     p.text(g.leftMargin + unit, 3 * unit, TLUM[22]);
     p.font.bold = false;
-    for (int i = 0; i < order.purchaserLines.size(); ++i)
-        p.text(g.leftMargin + unit + 20, 4 * unit + (i + 1) * unit, order.purchaserLines[i]);
-    p.y = 4 * unit + (static_cast<int>(order.purchaserLines.size()) + 1) * unit;
+    // Purchaser lines one unit apart from 5u; the table head one step below the last of them.
+    p.y = 4 * unit;
+    for (const QString& line : order.purchaserLines) {
+        p.y += unit;
+        if (p.y + unit > g.pageLimit())
+            p.newPage();
+        p.text(g.leftMargin + unit + 20, p.y, line);
+    }
+    p.y += unit;
 
     // Table head and the order's lines.
+    if (!p.fits(p.y, 1))
+        p.newPage();
     p.font = PrintFont::Bold(9);
     p.row({TLUM[10], TLUM[30], TLUM[31], TLUM[12], TLUM[13], TLUM[14]});
     p.font.bold = false;
@@ -186,12 +194,17 @@ void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages) {
         throw OrderError(texts::PrinterCannotFinishDocument());
 }
 
-void PrintOrder(QPrinter& printer, const OrderSheet& order) {
+void PrintOrder(QPrinter& printer, const OrderSheet& order, const OrderPagePainter& painter) {
     // The layout works in the printer's own pixels (its fixed offsets of 10, 12, 20 and 200 pixels
     // assume a printer's resolution); a printer set up at screen resolution prints at 600 dpi.
     if (printer.resolution() < kOrderMinimumResolution)
         printer.setResolution(600);
-    PaintOrderPages(printer, LayOutOrder(printer.width(), printer.height(), kOrderLeftMargin, order));
+    const std::vector<PrintPage> pages =
+        LayOutOrder(printer.width(), printer.height(), kOrderLeftMargin, order);
+    if (painter)
+        painter(printer, pages);
+    else
+        PaintOrderPages(printer, pages);
 }
 
 bool RunPrintDialog(QPrinter& printer, QWidget* parent, const PrintDialogRunner& runner) {
@@ -199,12 +212,4 @@ bool RunPrintDialog(QPrinter& printer, QWidget* parent, const PrintDialogRunner&
         return runner(printer, parent);
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
-}
-
-bool AskAndPrintOrder(QPrinter& printer, QWidget* parent, const OrderSheet& order,
-                      const PrintDialogRunner& runner) {
-    if (!RunPrintDialog(printer, parent, runner))
-        return false;
-    PrintOrder(printer, order);
-    return true;
 }

@@ -83,7 +83,9 @@ int RoundHalfEven(int n, int d);
 // origin at the printable area's top left corner. A table row at height y is drawn from
 // y + 3 * unit down to y + 4 * unit; an order line or remark line that would reach below
 // height - 200 starts a new page, where it stands at y = unit + 10 (nothing is repeated there). The
-// totals row, the rule under it and the remarks heading are kept together on one page.
+// totals row, the rule under it and the remarks heading are kept together on one page. Purchaser
+// lines take the same check: a purchaser line (one unit high) that would reach below height - 200
+// starts a new page at unit + 10, and so does the table head.
 std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const OrderSheet& order);
 
 // Draws the pages on the printer: begins the print document, starts a new page between pages and
@@ -92,23 +94,21 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
 // to start a page or to finish the document.
 void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages);
 
+// Puts laid-out pages on the printer (PaintOrderPages unless replaced).
+using OrderPagePainter = std::function<void(QPrinter& printer, const std::vector<PrintPage>& pages)>;
+
 // Lowest printer resolution (dpi) the layout is drawn at.
 inline constexpr int kOrderMinimumResolution = 300;
 
 // Prints the order on the chosen printer: begins the document, lays the order out on the printable
 // area the printer reports (left margin kOrderLeftMargin) and paints it. A printer below
 // kOrderMinimumResolution (a QPrinter made in ScreenResolution mode) is set to 600 dpi first; make
-// the printer with QPrinter::HighResolution to print at the printer's own resolution. Throws
-// OrderError when printing fails.
-void PrintOrder(QPrinter& printer, const OrderSheet& order);
+// the printer with QPrinter::HighResolution to print at the printer's own resolution. The pages go
+// through `painter` (PaintOrderPages when empty). Throws OrderError when printing fails.
+void PrintOrder(QPrinter& printer, const OrderSheet& order, const OrderPagePainter& painter = {});
 
 // Lets the user choose and set up the printer; true when the dialog was accepted.
 using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* parent)>;
 
 // Runs the print dialog through `runner` (the system print dialog, modal over `parent`, when empty).
 bool RunPrintDialog(QPrinter& printer, QWidget* parent, const PrintDialogRunner& runner = {});
-
-// Asks for the printer and prints the order. False, with nothing printed, when the user cancels the
-// dialog; throws OrderError when printing fails.
-bool AskAndPrintOrder(QPrinter& printer, QWidget* parent, const OrderSheet& order,
-                      const PrintDialogRunner& runner = {});

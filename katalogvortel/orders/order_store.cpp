@@ -16,14 +16,56 @@ SqlValue asText(const QString& text) {
 QString fieldOf(const Dataset& dataset, const char* field) {
     return QString::fromStdString(dataset.FieldByName(field).AsString());
 }
+// A row's field as the field reads it, without moving the cursor.
+QString cellOf(const Dataset& dataset, int row, const Field& field) {
+    if (dataset.CellIsNull(row, field.Index()))
+        return {};
+    return QString::fromStdString(
+        readText(field.DataType(), dataset.CellText(row, field.Index())).value_or(std::string()));
+}
+
+// Sums of the order's lines on the work connection (inside the caller's transaction, if any).
+void storeTotals(Dataset& work, const QString& id) {
+    const Totals totals = ComputeTotals(work, id);
+    work.Close();
+    work.ExecSQL("update zamowienie set ilosc=?, wartosc=? where id_zamowienie=?",
+                 {asNumber(totals.quantity), asNumber(totals.value), asNumber(id)});
+}
+
+// Numbers the order's lines 1..n in the order OpenLines gives them, on the work connection: the row
+// ids are read first, then one prepared update runs per line whose number changes.
+void renumber(Dataset& work, const QString& id) {
+    work.Close();
+    Database& db = work.Connection();
+    std::vector<std::pair<std::int64_t, std::int64_t>> rows; // oid, and poz when it is a whole number
+    {
+        Statement select(db,
+                         "select oid, case when typeof(poz)='integer' then poz else -1 end from zamowienie_e "
+                         "where id_zamowienie=? order by poz, oid",
+                         work.Name());
+        select.bindAll({asNumber(id)});
+        while (select.step())
+            rows.emplace_back(select.columnInt(0), select.columnInt(1));
+    }
+    Statement update(db, "update zamowienie_e set poz=? where oid=?", work.Name());
+    std::int64_t n = 0;
+    for (const auto& [oid, poz] : rows) {
+        if (++n == poz)
+            continue;
+        update.run({SqlValue::integer(n), SqlValue::integer(oid)});
+    }
+}
 } // namespace
 
 std::optional<QString> FindOpenOrder(Dataset& work) {
     work.Open("select * from zamowienie where stan=0");
-    if (work.RecordCount() == 0)
-        return std::nullopt;
-    work.First();
-    return fieldOf(work, "id_zamowienie");
+    const Field& idField = work.FieldByName("id_zamowienie");
+    for (int row = 0; row < work.RecordCount(); ++row) {
+        const QString id = cellOf(work, row, idField);
+        if (numtext::parseInteger(id.toStdString()))
+            return id;
+    }
+    return std::nullopt;
 }
 
 bool HasLines(Dataset& lines, const QString& id) {
@@ -33,9 +75,14 @@ bool HasLines(Dataset& lines, const QString& id) {
 
 bool DeleteLines(Dataset& work, const QString& id) {
     work.Close();
-    Statement del(work.Connection(), "delete from zamowienie_e where id_zamowienie=?", work.Name());
+    Database& db = work.Connection();
+    Statement del(db, "delete from zamowienie_e where id_zamowienie=?", work.Name());
+    Statement zero(db, "update zamowienie set ilosc=0, wartosc=0 where id_zamowienie=?", work.Name());
     try {
+        Transaction transaction(db);
         del.run({asNumber(id)});
+        zero.run({asNumber(id)});
+        transaction.commit();
     } catch (const DbError&) {
         return false;
     }
@@ -43,7 +90,8 @@ bool DeleteLines(Dataset& work, const QString& id) {
 }
 
 QString NextOrderId(Dataset& work) {
-    work.Open("select max(id_zamowienie)+1 as max_zam from zamowienie where stan=2");
+    work.Open("select max(id_zamowienie)+1 as max_zam from zamowienie "
+              "where stan=2 and typeof(id_zamowienie)='integer'");
     const QString id = fieldOf(work, "max_zam");
     return id.isEmpty() ? QStringLiteral("0") : id;
 }
@@ -79,12 +127,6 @@ Totals ComputeTotals(Dataset& work, const QString& id) {
     return t;
 }
 
-void StoreTotals(Dataset& work, const QString& id, const Totals& totals) {
-    work.Close();
-    work.ExecSQL("update zamowienie set ilosc=?, wartosc=? where id_zamowienie=?",
-                 {asNumber(totals.quantity), asNumber(totals.value), asNumber(id)});
-}
-
 void StoreHeader(Dataset& work, const QString& id, const Totals& totals, const QString& number,
                  const QString& remarks) {
     work.Close();
@@ -105,15 +147,27 @@ void CloseOrder(Dataset& work, const QString& id, const QString& remarks, const 
                  {asText(remarks), asText(number), asNumber(id)});
 }
 
-void RenumberLines(Dataset& work, Dataset& lines, const QString& id) {
-    OpenLines(lines, id);
+bool CloseOrderWithHandOver(Dataset& work, const QString& id, const QString& remarks, const QString& number,
+                            const std::function<bool()>& handOver) {
     work.Close();
-    long long n = 0;
-    for (lines.First(); !lines.Eof(); lines.Next()) {
-        ++n;
-        work.ExecSQL("update zamowienie_e set poz=? where oid=?",
-                     {SqlValue::integer(n), asNumber(fieldOf(lines, "oid"))});
+    Transaction transaction(work.Connection());
+    CloseOrder(work, id, remarks, number);
+    if (!handOver())
+        return false; // rolled back
+    try {
+        transaction.commit();
+    } catch (const DbError& e) {
+        throw ArchiveAfterHandOverError(e.what());
     }
+    return true;
+}
+
+void StoreTotalsAndRenumber(Dataset& work, const QString& id) {
+    work.Close();
+    Transaction transaction(work.Connection());
+    storeTotals(work, id);
+    renumber(work, id);
+    transaction.commit();
 }
 
 QString NextLineNumber(Dataset& work, const QString& id) {
@@ -121,12 +175,33 @@ QString NextLineNumber(Dataset& work, const QString& id) {
     return fieldOf(work, "ile");
 }
 
+namespace {
+const char* const kInsertLine =
+    "insert into zamowienie_e (id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa) "
+    "values (?, ?, ?, ?, ?, ?, ?)";
+SqlParams lineParams(const QString& id, const Line& line) {
+    return {asNumber(id),         asNumber(line.poz),     asText(line.code), asNumber(line.cena),
+            asNumber(line.ilosc), asNumber(line.wartosc), asText(line.nazwa)};
+}
+} // namespace
+
 void InsertLine(Dataset& work, const QString& id, const Line& line) {
     work.Close();
-    work.ExecSQL("insert into zamowienie_e (id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa) "
-                 "values (?, ?, ?, ?, ?, ?, ?)",
-                 {asNumber(id), asNumber(line.poz), asText(line.code), asNumber(line.cena),
-                  asNumber(line.ilosc), asNumber(line.wartosc), asText(line.nazwa)});
+    work.ExecSQL(kInsertLine, lineParams(id, line));
+}
+
+void AddLinesAndRenumber(Dataset& work, const QString& id, const std::vector<Line>& lines) {
+    work.Close();
+    Database& db = work.Connection();
+    Transaction transaction(db);
+    {
+        Statement insert(db, kInsertLine, work.Name());
+        for (const Line& line : lines)
+            insert.run(lineParams(id, line));
+    }
+    storeTotals(work, id);
+    renumber(work, id);
+    transaction.commit();
 }
 
 void UpdateLineQuantity(Dataset& work, const QString& id, const QString& poz, const QString& quantity,
@@ -136,9 +211,13 @@ void UpdateLineQuantity(Dataset& work, const QString& id, const QString& poz, co
                  {asNumber(quantity), asNumber(value), asNumber(id), asNumber(poz)});
 }
 
-void DeleteLine(Dataset& work, const QString& id, const QString& oid) {
+void DeleteLineAndRenumber(Dataset& work, const QString& id, const QString& oid) {
     work.Close();
+    Transaction transaction(work.Connection());
     work.ExecSQL("delete from zamowienie_e where oid=? and id_zamowienie=?", {asNumber(oid), asNumber(id)});
+    storeTotals(work, id);
+    renumber(work, id);
+    transaction.commit();
 }
 
 QString LineValue(long long quantity, const QString& price) {
@@ -185,11 +264,18 @@ void OpenArchiveLinesLike(Dataset& lines, const QString& id) {
     lines.Open("select * from zamowienie_e where id_zamowienie like ?", {asNumber(id)});
 }
 
-std::vector<Line> ReadLines(Dataset& lines) {
+std::vector<Line> ReadLines(const Dataset& lines) {
+    const Field& poz = lines.FieldByName("poz");
+    const Field& code = lines.FieldByName("code");
+    const Field& cena = lines.FieldByName("cena");
+    const Field& ilosc = lines.FieldByName("ilosc");
+    const Field& wartosc = lines.FieldByName("wartosc");
+    const Field& nazwa = lines.FieldByName("nazwa");
     std::vector<Line> out;
-    for (lines.First(); !lines.Eof(); lines.Next())
-        out.push_back({fieldOf(lines, "poz"), fieldOf(lines, "code"), fieldOf(lines, "cena"),
-                       fieldOf(lines, "ilosc"), fieldOf(lines, "wartosc"), fieldOf(lines, "nazwa")});
+    out.reserve(static_cast<std::size_t>(lines.RecordCount()));
+    for (int row = 0; row < lines.RecordCount(); ++row)
+        out.push_back({cellOf(lines, row, poz), cellOf(lines, row, code), cellOf(lines, row, cena),
+                       cellOf(lines, row, ilosc), cellOf(lines, row, wartosc), cellOf(lines, row, nazwa)});
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,17 +14,21 @@ namespace order_store {
 
 // ---- open order ----
 
-// Id of the first open order (stan 0) that the database returns, or nothing.
+// Id of the first open order (stan 0) that the database returns, or nothing. A row whose id does not
+// read as a whole number (NULL, "12a", beyond 64 bits), as a carried-over database can hold, is passed
+// over and left as it is: lines added to it could never be shown.
 std::optional<QString> FindOpenOrder(Dataset& work);
 
 // Whether the order has lines (run on `lines`, left open on them as by OpenLines).
 bool HasLines(Dataset& lines, const QString& id);
 
-// Deletes every line of the order; the order's own row stays. A statement that cannot be prepared
-// throws DbError; false when it failed while running (a locked file, say): the lines then stay.
+// Deletes every line of the order and sets its totals to 0, in one transaction; the order's own row
+// stays. A statement that cannot be prepared throws DbError; false when the work failed while
+// running (a locked file, say): then nothing changed.
 bool DeleteLines(Dataset& work, const QString& id);
 
-// Id for a new open order: one above the highest id of the sent orders, "0" when there is none.
+// Id for a new open order: one above the highest whole-number id of the sent orders, "0" when there
+// is none.
 QString NextOrderId(Dataset& work);
 
 // Inserts the open order `id` dated `date` ("yyyy-mm-dd") with totals 0 and the id as its number.
@@ -42,9 +47,6 @@ struct Totals {
 // Sums over the order's lines, as the database writes them; "0" and "0" for an order without lines.
 Totals ComputeTotals(Dataset& work, const QString& id);
 
-// Stores the totals in the order's header.
-void StoreTotals(Dataset& work, const QString& id, const Totals& totals);
-
 // Stores totals, order number and remarks in the order's header.
 void StoreHeader(Dataset& work, const QString& id, const Totals& totals, const QString& number,
                  const QString& remarks);
@@ -55,9 +57,24 @@ void StoreOrderNumber(Dataset& work, const QString& id, const QString& number);
 // Closes the order into the archive (stan 2) with its remarks and order number.
 void CloseOrder(Dataset& work, const QString& id, const QString& remarks, const QString& number);
 
-// Renumbers the lines 1..n in the order `lines` holds them (reopened here as by OpenLines); the
-// cursor of `lines` ends past the last row.
-void RenumberLines(Dataset& work, Dataset& lines, const QString& id);
+// The archive row was written and the order handed over, but the write could not be made final; the
+// order stays open. The message is the database's.
+class ArchiveAfterHandOverError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// Closes the order into the archive and hands it over (mail, printer) as one step: the archive row
+// is written in a transaction, `handOver` runs, and the transaction commits only when it returned
+// true. False, with the order still open, when the hand-over failed or threw (the exception goes on).
+// A write that fails throws DbError before anything is handed over; a commit that fails after the
+// hand-over throws ArchiveAfterHandOverError.
+bool CloseOrderWithHandOver(Dataset& work, const QString& id, const QString& remarks, const QString& number,
+                            const std::function<bool()>& handOver);
+
+// Stores the totals from the lines and renumbers the lines 1..n in the order OpenLines gives them
+// (poz, then the order they were added), in one transaction.
+void StoreTotalsAndRenumber(Dataset& work, const QString& id);
 
 // Number for a new line: the count of the order's lines plus one.
 QString NextLineNumber(Dataset& work, const QString& id);
@@ -73,12 +90,17 @@ struct Line {
 
 void InsertLine(Dataset& work, const QString& id, const Line& line);
 
+// Adds the lines to the order (numbers, prices and values as they are), stores the totals and
+// renumbers all lines 1..n, in one transaction: a line that fails leaves the order as it was.
+void AddLinesAndRenumber(Dataset& work, const QString& id, const std::vector<Line>& lines);
+
 // Sets quantity and value of the order's line(s) numbered `poz`.
 void UpdateLineQuantity(Dataset& work, const QString& id, const QString& poz, const QString& quantity,
                         const QString& value);
 
-// Deletes the line with row id `oid` of the order.
-void DeleteLine(Dataset& work, const QString& id, const QString& oid);
+// Deletes the line with row id `oid` of the order, stores the totals and renumbers the remaining
+// lines 1..n, in one transaction.
+void DeleteLineAndRenumber(Dataset& work, const QString& id, const QString& oid);
 
 // Line value: quantity times unit price in double precision, at most 15 significant digits, "."
 // separator, not rounded to cents. "" when the price is empty.
@@ -108,8 +130,9 @@ void OpenArchiveLines(Dataset& lines, const QString& id);
 // Opens `lines` on the lines whose order id matches `id` under LIKE (the id is the whole pattern).
 void OpenArchiveLinesLike(Dataset& lines, const QString& id);
 
-// Every row of an open `lines` dataset as order lines, from its first row to its last.
-std::vector<Line> ReadLines(Dataset& lines);
+// Every row of an open `lines` dataset as order lines, from its first row to its last. The cursor
+// does not move (a grid over the dataset stays where it is).
+std::vector<Line> ReadLines(const Dataset& lines);
 
 // Deletes the lines, then the header, of the order `id`; two statements, each on its own.
 void DeleteOrder(Dataset& work, const QString& id);

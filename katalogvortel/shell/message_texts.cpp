@@ -16,6 +16,27 @@ QString MailProgramNotOpened() {
                 "Nie można otworzyć programu pocztowego. Zamówienie pozostaje otwarte.");
 }
 
+QString MailSentButNotArchived() {
+    return pick("The order e-mail has been handed to the mail program, but the order could not be moved to "
+                "the archive: %1. The order stays open; do not send it again.",
+                "Zamówienie przekazano do programu pocztowego, ale nie można go przenieść do archiwum: %1. "
+                "Zamówienie pozostaje otwarte; nie wysyłaj go ponownie.");
+}
+
+QString PrintedButNotArchived() {
+    return pick("The order has been printed, but it could not be moved to the archive: %1. The order stays "
+                "open.",
+                "Zamówienie wydrukowano, ale nie można go przenieść do archiwum: %1. Zamówienie pozostaje "
+                "otwarte.");
+}
+
+QString OrderNotArchivedNothingSent(const QString& reason) {
+    return pick(
+               "The order could not be moved to the archive, so nothing was sent or printed: %1",
+               "Nie można przenieść zamówienia do archiwum, więc niczego nie wysłano ani nie wydrukowano: %1")
+        .arg(reason);
+}
+
 QString InvalidWholeNumber(const QString& text) {
     return pick("\"%1\" is an invalid integer", "\"%1\" nie jest poprawną liczbą całkowitą").arg(text);
 }

@@ -8,6 +8,12 @@ namespace texts {
 
 // The mail program could not take the order e-mail; the order stays open.
 QString MailProgramNotOpened();
+// The order went to the mail program or the printer, but its archive row could not be made final
+// (%1: the database's reason); the order stays open.
+QString MailSentButNotArchived();
+QString PrintedButNotArchived();
+// The archive row could not be written (the database's reason), so nothing was sent or printed.
+QString OrderNotArchivedNothingSent(const QString& reason);
 // The quantity box holds no whole number.
 QString InvalidWholeNumber(const QString& text);
 // The printer refused a step of printing the order.

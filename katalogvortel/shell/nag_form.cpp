@@ -97,9 +97,18 @@ void Tnag_form::Button5Click() {
     main_form->show();
 }
 
-// The check for an unfinished order: an open order (stan 0) with lines may be taken up again in
-// the order window, or its lines are deleted; its order row stays for the next start.
+// Closing ends the program after the check for an unfinished order; purchaser data typed into an
+// order window that is still open are stored as its own closing would store them.
 void Tnag_form::FormClose(CloseAction& action) {
+    CheckOpenOrder(action);
+    if (action != CloseAction::None && dod_form)
+        dod_form->ProgramEnding();
+}
+
+// The check for an unfinished order: an open order (stan 0) with lines may be taken up again in
+// the order window, or its lines are deleted (its totals set to 0 with them); its order row stays
+// for the next start.
+void Tnag_form::CheckOpenOrder(CloseAction& action) {
     const std::optional<QString> id = order_store::FindOpenOrder(pomdataset);
     if (!id || !order_store::HasLines(zamowienie_edataset, *id))
         return;
@@ -110,8 +119,8 @@ void Tnag_form::FormClose(CloseAction& action) {
         return;
     }
     // A delete that cannot be prepared goes to the exception report and the window stays. One that
-    // fails while running (a locked file, say) lets the program end: the lines then simply stay, and
-    // the order window offers them again at the next start.
+    // fails while running (a locked file, say) lets the program end: the lines and totals then
+    // simply stay, and the order window offers them again at the next start.
     order_store::DeleteLines(pomdataset, *id);
 }
 

@@ -28,6 +28,7 @@ private:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    void CheckOpenOrder(CloseAction& action);
 
     std::unique_ptr<Ui::nag_form> ui;
     // The open-order check at closing, on the catalogue database (bound once).

@@ -147,6 +147,8 @@ public:
         connect(model, &DatasetModel::currentRowChanged, this, [this](int row) { showRow(row); });
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& current) { takeRow(current); });
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { keepHighlight(); });
         showRow(model->dataset().RecNo());
     }
 
@@ -165,6 +167,16 @@ private:
             view_->scrollTo(model_->index(row, column));
         }
         busy_ = false;
+    }
+
+    // A click into the grid's empty part (or Ctrl+click on the selected row) clears the selection
+    // while the current row stays: the dataset's current row is highlighted again.
+    void keepHighlight() {
+        if (busy_ || !view_ || view_->selectionModel()->hasSelection())
+            return;
+        const Dataset& ds = model_->dataset();
+        if (ds.Active() && ds.RecNo() >= 0)
+            showRow(ds.RecNo());
     }
 
     void takeRow(const QModelIndex& current) {

@@ -3,6 +3,9 @@
 #include "order_fixture.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWindow>
 
 namespace {
 
@@ -173,4 +176,73 @@ TEST_F(ArchiveTest, ANewOrderAfterDeletingTheNewestSentOrderReusesItsId) {
     dod_form->close();
     ShowOrder();
     EXPECT_EQ(OpenId(), "4");
+}
+
+TEST_F(ArchiveTest, ALineThatCannotBeLoadedLeavesTheOpenOrderAsItWas) {
+    AddPart("1000.001", "Knob", "1");
+    AddOrder(0, 2);
+    AddStoredLine(0, 1, "7000.001", "5.5", 2, "Grille");
+    AddStoredLine(0, 2, "7000.002", "7", 1, "Refused");
+    ShowOrder();
+    AddByCode("1000.001", 1);
+    folder.exec("create trigger refuse before insert on zamowienie_e when new.code='7000.002' begin "
+                "select raise(abort, 'refused'); end");
+    OpenArchive();
+    Click(ArchiveBtn("Button1"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::ExceptionReport);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"1 1000.001 1.0 1 1.0"});
+    EXPECT_EQ(Totals(), "1 1.0");
+}
+
+// A drag that starts on the orders grid reloads the lines of the current order (by LIKE on its id),
+// and Load and Delete follow them.
+TEST_F(ArchiveTest, ADragOnTheOrdersGridReloadsTheLines) {
+    ThreeSentOrders();
+    OpenArchive();
+    ASSERT_EQ(Column(ArchivedLines(), 0), QStringList{"c01"});
+    // Lines written behind the window's back show up only when the lines are reloaded.
+    AddStoredLine(0, 2, "late", "1", 1);
+    QWidget* viewport = Orders()->viewport();
+    const QPoint from = Orders()->visualRect(Orders()->model()->index(0, 0)).center();
+    const QPoint to = from + QPoint(QApplication::startDragDistance() + 2, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    EXPECT_EQ(Column(ArchivedLines(), 0), QStringList{"c01"}); // a press alone is no drag
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(Column(ArchivedLines(), 0), (QStringList{"c01", "late"}));
+    EXPECT_TRUE(ArchiveBtn("Button1")->isEnabled());
+
+    // Its lines gone, a drag leaves Load and Delete disabled.
+    folder.exec("delete from zamowienie_e where id_zamowienie=0");
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(ArchivedLines()->model()->rowCount(), 0);
+    EXPECT_FALSE(ArchiveBtn("Button1")->isEnabled());
+    EXPECT_FALSE(ArchiveBtn("Button3")->isEnabled());
+    QApplication::sendEvent(viewport, &release);
+}
+
+TEST_F(ArchiveTest, ItOpensCentredOverTheOrderWindowAsItsTransient) {
+    ShowOrder();
+    dod_form->move(150, 60); // room on the screen all round
+    OpenArchive();
+    ASSERT_NE(farch_zam->windowHandle(), nullptr);
+    EXPECT_EQ(farch_zam->windowHandle()->transientParent(), dod_form->windowHandle());
+    const QPoint offset = farch_zam->frameGeometry().center() - dod_form->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+}
+
+TEST(ArchivePlacement, CentredOverTheOwnerAndKeptOnItsScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(359, 454);
+    EXPECT_EQ(CentredOver(QRect(600, 300, 672, 432), size, screen), QPoint(756, 289));
+    EXPECT_EQ(CentredOver(QRect(1700, 900, 672, 432), size, screen), QPoint(1561, 626));
+    EXPECT_EQ(CentredOver(QRect(-500, -400, 672, 432), size, screen), QPoint(0, 0));
 }

@@ -238,3 +238,35 @@ TEST_F(OrderTest, ApplyingAQuantityWithoutAPartLookedUpDisablesTheAddControls) {
     EXPECT_FALSE(Btn("Button2")->isEnabled());
     EXPECT_FALSE(Quantity()->isEnabled());
 }
+
+// A click into the grid's empty part cleared the highlight while the dataset kept its current line,
+// so that Delete removed a line no longer shown as chosen.
+TEST_F(OrderTest, TheHighlightedLineIsAlwaysTheLineTheButtonsActOn) {
+    AddPart("1000.001", "Knob", "1");
+    AddPart("1000.002", "Lamp", "2");
+    AddPart("1000.003", "Fan", "4");
+    ShowOrder();
+    AddByCode("1000.001", 1);
+    AddByCode("1000.002", 1);
+    AddByCode("1000.003", 1);
+    QTableView* grid = Grid();
+    const QRect second = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(dod_form->LinesDataset().RecNo(), 1);
+
+    const QRect last = grid->visualRect(grid->model()->index(2, 1));
+    const QPoint empty(last.center().x(), last.bottom() + 20);
+    ASSERT_FALSE(grid->indexAt(empty).isValid());
+    // A click into the empty part, and Ctrl+click on the chosen line, which would deselect it.
+    for (const auto& [where, modifiers] :
+         {std::pair{empty, Qt::KeyboardModifiers()},
+          std::pair{second.center(), Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, where);
+        EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(1, {}));
+        EXPECT_EQ(dod_form->LinesDataset().RecNo(), 1);
+    }
+
+    Click(Btn("Button4"));
+    EXPECT_EQ(Lines(), (Rows{"1 1000.001 1.0 1 1.0", "2 1000.003 4.0 1 4.0"}));
+}

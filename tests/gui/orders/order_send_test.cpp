@@ -2,13 +2,17 @@
 // goes to the archive only when it really went out.
 #include "order_fixture.h"
 
+#include "orders/order_print.h"
 #include "shell/parametry.h"
 
+#include <QDate>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+
+#include <map>
 
 class OrderSendTest : public OrderTest {
 protected:
@@ -25,6 +29,23 @@ protected:
     }
 
     std::string ArchivedCount() { return folder.scalar("select count(*) from zamowienie where stan=2"); }
+
+    static QString Today() { return QDate::currentDate().toString("yyyy-MM-dd"); }
+
+    // A page's texts row by row: texts of equal height joined left to right with " | ".
+    static std::vector<std::string> PageRows(const PrintPage& page) {
+        std::map<int, std::map<int, QString>> rows;
+        for (const PrintText& t : page.texts)
+            rows[t.topLeft.y()][t.topLeft.x()] = t.text;
+        std::vector<std::string> out;
+        for (const auto& [y, texts] : rows) {
+            QStringList parts;
+            for (const auto& [x, text] : texts)
+                parts << text;
+            out.push_back(parts.join(" | ").toStdString());
+        }
+        return out;
+    }
 };
 
 TEST_F(OrderSendTest, EmailCarriesTheWholeOrderAndArchivesIt) {
@@ -38,14 +59,30 @@ TEST_F(OrderSendTest, EmailCarriesTheWholeOrderAndArchivesIt) {
 
     ASSERT_TRUE(opened.isValid());
     EXPECT_EQ(opened.scheme(), "mailto");
+    EXPECT_EQ(opened.path(), "");
     const QUrlQuery query(opened);
-    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), TLUM[127]);
-    const QString body = query.queryItemValue("body", QUrl::FullyDecoded);
-    EXPECT_TRUE(body.startsWith(TLUM[127] + " A/17\n")) << body.toStdString();
-    EXPECT_TRUE(body.contains("  Main St 5\n")) << body.toStdString();
-    EXPECT_TRUE(body.contains("[ 1234.567 ], Fan motor 2  quiet, 3\n")) << body.toStdString();
-    EXPECT_TRUE(body.contains("  Deliver 50% by Friday & call #3\n")) << body.toStdString();
-    EXPECT_TRUE(body.contains(" :[ 136.3 ]\n")) << body.toStdString();
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "ORDER");
+    const QString expected = "ORDER A/17\n"
+                             "date: " +
+                             Today() +
+                             "\n"
+                             "..........................\n"
+                             "Purchaser name\n"
+                             "  Service Shop Ltd\n"
+                             "  Main St 5\n"
+                             "..........................\n"
+                             "PARTS LIST\n"
+                             "[Code], Description, Quantity\n"
+                             "[ 1234.567 ], Fan motor 2  quiet, 3\n"
+                             "[ 2000.001 ], Heating element, 1\n"
+                             "..........................\n"
+                             "SUMMARY\n"
+                             "  Quantity :[ 4 ]\n"
+                             "  Value :[ 136.3 ]\n"
+                             "..........................\n"
+                             "Remarks:\n"
+                             "  Deliver 50% by Friday & call #3\n";
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded).toStdString(), expected.toStdString());
 
     EXPECT_EQ(folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::number(id)}),
               "2");
@@ -54,6 +91,74 @@ TEST_F(OrderSendTest, EmailCarriesTheWholeOrderAndArchivesIt) {
         "A/17");
     EXPECT_NE(OpenId(), id); // a new, empty open order
     EXPECT_FALSE(Btn("Button1")->isEnabled());
+}
+
+// The printed pages, each as its text rows from top to bottom, the texts of a row left to right.
+TEST_F(OrderSendTest, ThePrintedOrderHoldsTheWholeOrder) {
+    std::vector<PrintPage> printed;
+    dod_form->SetPrintDialogRunner([](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString());
+        return true;
+    });
+    dod_form->SetPagePainter([&](QPrinter&, const std::vector<PrintPage>& pages) { printed = pages; });
+    Click(Btn("Button3"));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(PageRows(printed[0]), (std::vector<std::string>{
+                                        Today().toStdString() + " | ORDERA/17",
+                                        "Purchaser name",
+                                        "Service Shop Ltd",
+                                        "Main St 5",
+                                        "Pos | Code | Description | Price | Quantity | Value",
+                                        "1 | 1234.567 | Fan motor #2 & \"quiet\" | 12.1 | 3 | 36.3",
+                                        "2 | 2000.001 | Heating element | 100 | 1 | 100",
+                                        "4 | 136.3",
+                                        "Remarks",
+                                        "Deliver 50% by Friday & call #3",
+                                    }));
+    EXPECT_EQ(ArchivedCount(), "1");
+}
+
+TEST_F(OrderSendTest, AnArchiveWriteThatFailsSendsNothingAndSaysSo) {
+    folder.exec("create trigger readonly before update of stan on zamowienie begin "
+                "select raise(abort, 'attempt to write a readonly database'); end");
+    int handedOver = 0;
+    dod_form->SetUrlOpener([&](const QUrl&) { return ++handedOver, true; });
+    const std::string id = OpenId();
+    Click(Btn("Button1"));
+    EXPECT_EQ(handedOver, 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::ExceptionReport);
+    EXPECT_TRUE(
+        Boxes()[0].text.startsWith("The order could not be moved to the archive, so nothing was sent"))
+        << Boxes()[0].text.toStdString();
+    EXPECT_EQ(OpenId(), id);
+    EXPECT_EQ(ArchivedCount(), "0");
+    EXPECT_TRUE(Btn("Button1")->isEnabled());
+}
+
+TEST_F(OrderSendTest, AnOrderThatCouldNotBeReadCanBeNeitherSentNorChanged) {
+    int handedOver = 0;
+    dod_form->SetUrlOpener([&](const QUrl&) { return ++handedOver, true; });
+    dod_form->close();
+    folder.exec("alter table zamowienie_e rename to lines_elsewhere");
+    dod_form->show();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::ExceptionReport);
+    for (const char* b : {"Button1", "Button3", "Button4", "Button6"})
+        EXPECT_FALSE(Btn(b)->isEnabled()) << b;
+    EXPECT_EQ(Grid()->model()->rowCount(), 0);
+    dod_form->Button1Click();
+    EXPECT_EQ(handedOver, 0);
+    EXPECT_EQ(ArchivedCount(), "0");
+
+    // Once the order can be read again, the buttons follow its lines.
+    folder.exec("alter table lines_elsewhere rename to zamowienie_e");
+    dod_form->close();
+    dod_form->show();
+    EXPECT_EQ(Grid()->model()->rowCount(), 2);
+    for (const char* b : {"Button1", "Button3", "Button4", "Button6"})
+        EXPECT_TRUE(Btn(b)->isEnabled()) << b;
 }
 
 TEST_F(OrderSendTest, WhenNoMailProgramOpensTheUserIsToldAndTheOrderStaysOpen) {

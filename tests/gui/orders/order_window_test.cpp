@@ -4,6 +4,7 @@
 #include "shell/app.h"
 #include "shell/parametry.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -330,4 +331,117 @@ TEST_F(OrderTest, LongPurchaserDataFromZamDatStayWhole) {
     EXPECT_EQ(memo->toPlainText(), QString(120, 'n') + "\n" + QString(79, 's'));
     dod_form->close();
     EXPECT_EQ(ReadFile(file), QByteArray(120, 'n') + "\r\n" + QByteArray(79, 's'));
+}
+
+TEST_F(OrderTest, AWindows1250ZamDatKeepsItsPolishLettersAndIsWrittenBackInUtf8) {
+    const QString file = folder.path() + "zam.dat";
+    WriteFile(file, "Zak\xB3\x61\x64 \xA3\xF3\x64\x9F\r\nul. \xAF\xF3\xB3ta 5"); // Windows-1250
+    ShowOrder();
+    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(),
+              QString::fromUtf8("Zakład Łódź\nul. Żółta 5"));
+    dod_form->close();
+    EXPECT_EQ(ReadFile(file), QString::fromUtf8("Zakład Łódź\r\nul. Żółta 5").toUtf8());
+}
+
+// ---- an open order whose id is no whole number ----
+
+TEST_F(OrderTest, AnOpenOrderWhoseIdIsNoWholeNumberIsPassedOverAndLeftAlone) {
+    AddOrder(0, 2);
+    AddOrder(1, 2);
+    folder.exec("insert into zamowienie (id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia) "
+                "values ('12a', '2020-01-01', 3, 9, 0, 'carried')");
+    AddPart("1000.001", "Knob", "2");
+    ShowOrder("1000.001");
+    EXPECT_EQ(dod_form->RIR_ID_ZAMOWIENIE, "2");
+    EXPECT_EQ(Edit("Edit2")->text(), "2");
+    Click(Btn("Button2"));
+    EXPECT_EQ(Grid()->model()->rowCount(), 1);
+    EXPECT_EQ(folder.scalar("select count(*) from zamowienie_e where id_zamowienie=2"), "1");
+    EXPECT_EQ(
+        folder.scalar("select data||' '||ilosc||' '||wartosc||' '||stan||' '||cid_zamowienia from zamowienie "
+                      "where id_zamowienie='12a'"),
+        "2020-01-01 3 9.0 0 carried");
+
+    // The next showing takes up the same order, not another new one.
+    dod_form->close();
+    ShowOrder();
+    EXPECT_EQ(dod_form->RIR_ID_ZAMOWIENIE, "2");
+    EXPECT_EQ(folder.scalar("select count(*) from zamowienie where stan=0"), "2");
+}
+
+// ---- the code box ----
+
+TEST_F(OrderTest, ACodeTypedAfterTheLookupIsNotAddedUntilChangeIsPressed) {
+    AddPart("1100.070", "Burner", "10");
+    AddPart("1200.099", "Valve", "20");
+    ShowOrder("1100.070");
+    ASSERT_TRUE(Btn("Button2")->isEnabled());
+    QLineEdit* code = Edit("Edit3");
+    code->setFocus();
+    code->selectAll();
+    QTest::keyClicks(code, "1200099");
+    EXPECT_EQ(code->text(), "1200.099");
+    EXPECT_FALSE(Btn("Button2")->isEnabled());
+    dod_form->Button2Click(); // even if it were pressed
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Wrong code!"});
+    EXPECT_TRUE(Lines().empty());
+
+    Click(Btn("Button8"));
+    EXPECT_TRUE(Btn("Button2")->isEnabled());
+    Click(Btn("Button2"));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"1 1200.099 20.0 1 20.0"});
+
+    // In change-quantity mode the code box does not matter to "Apply".
+    Click(Btn("Button6"));
+    QTest::keyClicks(code, "1");
+    EXPECT_TRUE(Btn("Button2")->isEnabled());
+}
+
+TEST_F(OrderTest, AClickIntoTheEmptyCodeMaskTypesFromItsFirstPosition) {
+    AddPart("1000.001", "Knob", "2");
+    ShowOrder();
+    dod_form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dod_form));
+    QLineEdit* code = Edit("Edit3");
+    code->clear();
+    Quantity()->setFocus();
+    // A click well to the right of the mask.
+    QTest::mouseClick(code, Qt::LeftButton, {}, QPoint(code->width() - 4, code->height() / 2));
+    EXPECT_EQ(code->cursorPosition(), 0);
+    QTest::keyClicks(code, "1000001");
+    EXPECT_EQ(code->text(), "1000.001");
+
+    // With "10" typed, a click after it lands after the "10"; a click on a typed digit stays there.
+    code->clear();
+    QTest::keyClicks(code, "10");
+    QTest::mouseClick(code, Qt::LeftButton, {}, QPoint(code->width() - 4, code->height() / 2));
+    EXPECT_EQ(code->cursorPosition(), 2);
+    QTest::mouseClick(code, Qt::LeftButton, {}, QPoint(3, code->height() / 2));
+    EXPECT_EQ(code->cursorPosition(), 0);
+
+    // Focus from the keyboard goes to the first empty position as well.
+    code->clear();
+    code->setCursorPosition(8);
+    Quantity()->setFocus();
+    code->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(code->cursorPosition(), 0);
+}
+
+TEST_F(OrderTest, AfterALookupTheQuantityHasTheFocusAndTabRunsCodeChangeQuantityAdd) {
+    AddPart("1000.001", "Knob", "2");
+    ShowOrder();
+    dod_form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dod_form));
+    Edit("Edit3")->setText("1000.001");
+    Click(Btn("Button8"));
+    EXPECT_EQ(dod_form->focusWidget(), Quantity());
+
+    Edit("Edit3")->setFocus();
+    std::vector<QString> chain;
+    for (int i = 0; i < 4; ++i) {
+        chain.push_back(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(chain, (std::vector<QString>{"Edit3", "Button8", "Edit5", "Button2"}));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "Edit4");
 }

@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -318,16 +320,44 @@ TEST_F(ShellTest, CancelOnAnOpenOrderDeletesItsLinesAndKeepsItsRow) {
     addOrder(2, 0);
     addLine(2, 1, "1000.001");
     addLine(2, 2, "1000.002");
+    folder.exec("update zamowienie set ilosc=2, wartosc=5 where id_zamowienie=2");
     nag_form->show();
     QueueAnswer(false);
     EXPECT_TRUE(nag_form->close());
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(lines(2), 0);
     EXPECT_EQ(stanOf(2), "0");
+    // The totals go with the lines: the next showing has no totals over an empty grid.
+    EXPECT_EQ(folder.scalar("select ilosc||' '||wartosc from zamowienie where id_zamowienie=2"), "0 0.0");
     EXPECT_EQ(lines(1), 1); // other orders keep theirs
     EXPECT_FALSE(nag_form->isVisible());
     EXPECT_FALSE(dod_form->isVisible());
     EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+// Purchaser data typed into the order window are kept when the program ends with it open, with
+// or without the question about the open order.
+TEST_F(ShellTest, EndingTheProgramWithTheOrderWindowOpenKeepsThePurchaserData) {
+    const QString file = folder.path() + "zam.dat";
+    for (const bool withLines : {false, true}) {
+        SCOPED_TRACE(withLines ? "Cancel at the question" : "no question");
+        QFile::remove(file);
+        if (withLines) {
+            addOrder(9, 0);
+            addLine(9, 1, "1000.001");
+            QueueAnswer(false);
+        }
+        nag_form->show();
+        dod_form->ShowForCode(QString());
+        auto* memo = dod_form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        ASSERT_NE(memo, nullptr);
+        memo->setPlainText(QStringLiteral("Service Shop\nMain St 5"));
+        EXPECT_TRUE(nag_form->close());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "Service Shop\r\nMain St 5");
+    }
+    EXPECT_EQ(ends, (std::vector<int>{0, 0}));
 }
 
 TEST_F(ShellTest, OnlyTheFirstOpenOrderIsExamined) {

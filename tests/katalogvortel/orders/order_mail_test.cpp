@@ -4,7 +4,9 @@
 #include "shell/parametry.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrlQuery>
 
@@ -223,6 +225,39 @@ TEST_F(OrderMailTest, OpenerGetsTheUrlAndItsAnswerIsReturned) {
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seen, OrderMailUrl(order, QString()));
     }
+}
+
+// The desktop's opener counts by its exit status: "xdg-open" starts at once even when no program
+// takes the URL, and fails afterwards.
+TEST(UrlOpener, TheOpenersExitStatusDecides) {
+    QTemporaryDir dir;
+    const auto script = [&](const char* name, const QByteArray& body) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QUrl url("mailto:?subject=ORDER&body=a%26b");
+    const QString seen = dir.filePath("seen");
+    struct Case {
+        const char* name;
+        QString program;
+        bool taken;
+    } cases[] = {
+        {"taken", script("taken", "printf '%s' \"$1\" > '" + seen.toUtf8() + "'; exit 0"), true},
+        {"no method available", script("refused", "exit 3"), false},
+        {"crashed", script("crashed", "kill -9 $$"), false},
+        {"still running: the mail program has it", script("running", "exec sleep 3"), true},
+        {"no opener at all", dir.filePath("missing"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunUrlOpener(c.program, url, 1000), c.taken) << c.name;
+    QFile f(seen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), url.toEncoded()); // one argument, as encoded, no shell between
 }
 
 } // namespace

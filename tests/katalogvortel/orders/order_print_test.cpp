@@ -211,6 +211,39 @@ TEST_F(OrderPrintTest, EveryItemStaysAboveThePageLimit) {
     }
 }
 
+// A long purchaser text breaks the page like the other rows: the table head never lands below it.
+TEST_F(OrderPrintTest, PurchaserLinesBreakThePageAndTheHeadFollowsThem) {
+    for (int count = 0; count <= 80; ++count) {
+        QStringList purchaser;
+        for (int i = 0; i < count; ++i)
+            purchaser << QString("Purchaser %1").arg(i);
+        const std::vector<PrintPage> pages =
+            LayOutOrder(4800, 6800, 0, orderWithLines(3, purchaser, {"Urgent"}));
+        for (const PrintPage& page : pages) {
+            for (const PrintLine& l : page.lines)
+                EXPECT_LE(std::max(l.from.y(), l.to.y()), 6600) << count;
+            for (const PrintText& t : page.texts)
+                EXPECT_LE(t.topLeft.y() + 96 - 10, 6600) << count << " " << t.text.toStdString();
+        }
+        for (const QString& line : purchaser)
+            EXPECT_NE(findText(pages, line).page, -1) << line.toStdString();
+    }
+
+    // 70 lines: 5u + 96 i fits up to i = 62; line 63 opens page 2 at u + 10, the head follows line 69.
+    QStringList purchaser;
+    for (int i = 0; i < 70; ++i)
+        purchaser << QString("Purchaser %1").arg(i);
+    const std::vector<PrintPage> pages = LayOutOrder(4800, 6800, 0, orderWithLines(1, purchaser));
+    EXPECT_EQ(findText(pages, "Purchaser 62").page, 0);
+    EXPECT_EQ(findText(pages, "Purchaser 62").item.topLeft, QPoint(116, 480 + 62 * 96));
+    EXPECT_EQ(findText(pages, "Purchaser 63").page, 1);
+    EXPECT_EQ(findText(pages, "Purchaser 63").item.topLeft, QPoint(116, 106));
+    EXPECT_EQ(findText(pages, "Purchaser 69").item.topLeft, QPoint(116, 106 + 6 * 96));
+    const Found head = findText(pages, "Pos");
+    EXPECT_EQ(head.page, 1);
+    EXPECT_EQ(head.item.topLeft, QPoint(192, 106 + 7 * 96 + 298));
+}
+
 TEST_F(OrderPrintTest, TotalsRuleAndRemarksHeadingStayTogether) {
     // 49 lines: the last at y 5866; totals at 5972, rule at 6078, heading at 6184, ending at 6568.
     std::vector<PrintPage> pages = LayOutOrder(4800, 6800, 0, orderWithLines(49));
@@ -299,26 +332,6 @@ TEST_F(OrderPrintTest, LongOrderPrintsTheExpectedNumberOfPdfPages) {
     setUpPdf(longerPrinter, shortPath);
     PrintOrder(longerPrinter, orderWithLines(51));
     EXPECT_EQ(pdfPageCount(shortPath), 2);
-}
-
-TEST_F(OrderPrintTest, CancelledDialogPrintsNothing) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("order.pdf");
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPdf(printer, path);
-    int asked = 0;
-    const bool printed = AskAndPrintOrder(printer, nullptr, orderWithLines(2), [&](QPrinter& p, QWidget*) {
-        EXPECT_EQ(&p, &printer);
-        ++asked;
-        return false;
-    });
-    EXPECT_FALSE(printed);
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(QFile::exists(path));
-
-    EXPECT_TRUE(
-        AskAndPrintOrder(printer, nullptr, orderWithLines(2), [](QPrinter&, QWidget*) { return true; }));
-    EXPECT_EQ(pdfPageCount(path), 1);
 }
 
 TEST_F(OrderPrintTest, ScreenResolutionPrinterPrintsAtPrinterResolution) {

@@ -97,6 +97,218 @@ TEST(PurchaserFile, AFileThatCannotBeWrittenIsAnError) {
     EXPECT_THROW(purchaser_file::Write(dir.filePath("no/such/folder/zam.dat"), "x"), std::runtime_error);
 }
 
+TEST(PurchaserFile, AWindows1250FileIsReadAsSuchAndWrittenBackInUtf8) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zam.dat");
+    // "Łódź, ul. Żółta 5" and "tel. 123 ąęś" as the earlier program wrote them.
+    const QByteArray cp1250 = "\xA3\xF3\x64\x9F, ul. \xAF\xF3\xB3ta 5\r\ntel. 123 \xB9\xEA\x9C";
+    const QString text = QString::fromUtf8("Łódź, ul. Żółta 5\ntel. 123 ąęś");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp1250);
+    }
+    EXPECT_EQ(purchaser_file::Read(path).value_or("<none>"), text);
+    purchaser_file::Write(path, *purchaser_file::Read(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QString::fromUtf8("Łódź, ul. Żółta 5\r\ntel. 123 ąęś").toUtf8());
+
+    // Valid UTF-8 stays UTF-8, even where its bytes would also be Windows-1250 letters.
+    EXPECT_EQ(purchaser_file::DecodeText("\xC5\x81\xC3\xB3"), QString::fromUtf8("Łó"));
+    // A cut-off UTF-8 sequence at the end is no UTF-8.
+    EXPECT_EQ(purchaser_file::DecodeText("ab\xC5"), QString::fromUtf8("abĹ"));
+}
+
+// ---- the open order's statements ----
+
+class OrderStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { work.SetFileName(folder.dbPath()); }
+    void addOrder(const SqlValue& id, int stan, int ilosc = 0, double wartosc = 0) {
+        folder.exec("insert into zamowienie (id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia) "
+                    "values (?, '2024-01-02', ?, ?, ?, 'n')",
+                    {id, SqlValue::integer(ilosc), SqlValue::real(wartosc), SqlValue::integer(stan)});
+    }
+    void addLine(int order, int poz, const char* code, double cena = 2.5, int ilosc = 1) {
+        folder.exec("insert into zamowienie_e (id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa) "
+                    "values (?, ?, ?, ?, ?, ?, 'part')",
+                    {SqlValue::integer(order), SqlValue::integer(poz), SqlValue::text(code),
+                     SqlValue::real(cena), SqlValue::integer(ilosc), SqlValue::real(cena * ilosc)});
+    }
+    // "poz:code" of an order's lines in line order.
+    std::string lines(int order) {
+        return folder.scalar(
+            "select group_concat(poz||':'||code, ' ') from (select poz, code from zamowienie_e "
+            "where id_zamowienie=? order by poz, oid)",
+            {SqlValue::integer(order)});
+    }
+    std::string header(int order) {
+        return folder.scalar("select stan||' '||ilosc||' '||wartosc||' '||cid_zamowienia from zamowienie "
+                             "where id_zamowienie=?",
+                             {SqlValue::integer(order)});
+    }
+    TestProgramFolder folder;
+    Dataset work{"PomDataset"};
+};
+
+// An open order whose id reads as no whole number (as a carried-over database can hold) is passed
+// over: lines added to it could never be shown.
+TEST_F(OrderStoreTest, AnOpenOrderWhoseIdIsNoWholeNumberIsPassedOver) {
+    const struct {
+        const char* name;
+        SqlValue id;
+    } unreadable[] = {
+        {"NULL", SqlValue::null()},
+        {"12a", SqlValue::text("12a")},
+        {"beyond 64 bits", SqlValue::text("99999999999999999999")},
+        {"a fraction", SqlValue::real(7.5)},
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.name);
+        folder.exec("delete from zamowienie");
+        addOrder(c.id, 0);
+        EXPECT_FALSE(order_store::FindOpenOrder(work).has_value());
+        addOrder(SqlValue::integer(3), 2);
+        EXPECT_EQ(order_store::NextOrderId(work), "4");
+        addOrder(SqlValue::integer(4), 0);
+        EXPECT_EQ(order_store::FindOpenOrder(work).value_or("<none>"), "4");
+        EXPECT_EQ(folder.scalar("select count(*) from zamowienie where stan=0"), "2"); // left as it was
+    }
+    // A sent order with such an id does not lift the next number either.
+    addOrder(SqlValue::text("99999999999999999999"), 2);
+    EXPECT_EQ(order_store::NextOrderId(work), "4");
+}
+
+TEST_F(OrderStoreTest, DeletingTheLinesSetsTheTotalsToZeroOrChangesNothing) {
+    addOrder(SqlValue::integer(5), 0, 3, 7.5);
+    addLine(5, 1, "a", 2.5, 3);
+    addOrder(SqlValue::integer(6), 2, 1, 2.5);
+    addLine(6, 1, "b");
+    EXPECT_TRUE(order_store::DeleteLines(work, "5"));
+    EXPECT_EQ(lines(5), "");
+    EXPECT_EQ(header(5), "0 0 0.0 n");
+    EXPECT_EQ(header(6), "2 1 2.5 n");
+
+    // The zeroing fails while running: the lines stay as well.
+    addLine(5, 1, "a", 2.5, 3);
+    folder.exec("update zamowienie set ilosc=3, wartosc=7.5 where id_zamowienie=5");
+    folder.exec("create trigger keep before update on zamowienie begin select raise(abort, 'locked'); end");
+    EXPECT_FALSE(order_store::DeleteLines(work, "5"));
+    EXPECT_EQ(lines(5), "1:a");
+    EXPECT_EQ(header(5), "0 3 7.5 n");
+}
+
+TEST_F(OrderStoreTest, DeletingALineStoresTotalsAndRenumbersInOneStep) {
+    addOrder(SqlValue::integer(1), 0);
+    const char* codes[] = {"a", "b", "c", "d", "e"};
+    const int poz[] = {1, 1, 2, 2, 3};
+    for (int i = 0; i < 5; ++i)
+        addLine(1, poz[i], codes[i], 1.5, i + 1);
+    const std::string oidOfB = folder.scalar("select oid from zamowienie_e where code='b'");
+    order_store::DeleteLineAndRenumber(work, "1", QString::fromStdString(oidOfB));
+    EXPECT_EQ(lines(1), "1:a 2:c 3:d 4:e");
+    EXPECT_EQ(header(1), "0 13 19.5 n");
+
+    // A renumbering that fails takes the delete back with it.
+    folder.exec(
+        "create trigger keep before update of poz on zamowienie_e begin select raise(abort, 'locked'); end");
+    const std::string oidOfA = folder.scalar("select oid from zamowienie_e where code='a'");
+    EXPECT_THROW(order_store::DeleteLineAndRenumber(work, "1", QString::fromStdString(oidOfA)), DbError);
+    EXPECT_EQ(lines(1), "1:a 2:c 3:d 4:e");
+    EXPECT_EQ(header(1), "0 13 19.5 n");
+}
+
+TEST_F(OrderStoreTest, LinesFromTheArchiveGoInAllTogetherOrNotAtAll) {
+    addOrder(SqlValue::integer(2), 0);
+    addLine(2, 1, "a");
+    addLine(2, 2, "b");
+    const std::vector<order_store::Line> archived = {{"1", "x", "5.5", "2", "11", "X"},
+                                                     {"2", "y", "7", "1", "7", "Y"}};
+    order_store::AddLinesAndRenumber(work, "2", archived);
+    EXPECT_EQ(lines(2), "1:a 2:x 3:b 4:y");
+    EXPECT_EQ(header(2), "0 5 23.0 n");
+
+    folder.exec("create trigger refuse before insert on zamowienie_e when new.code='bad' begin "
+                "select raise(abort, 'refused'); end");
+    const std::vector<order_store::Line> failing = {{"1", "z", "1", "1", "1", "Z"},
+                                                    {"2", "bad", "1", "1", "1", "B"}};
+    EXPECT_THROW(order_store::AddLinesAndRenumber(work, "2", failing), DbError);
+    EXPECT_EQ(lines(2), "1:a 2:x 3:b 4:y");
+    EXPECT_EQ(header(2), "0 5 23.0 n");
+}
+
+TEST_F(OrderStoreTest, TheArchiveRowIsFinalOnlyWhenTheHandOverSucceeded) {
+    addOrder(SqlValue::integer(7), 0);
+    addLine(7, 1, "a");
+    int handedOver = 0;
+    // The hand-over fails (or fails with an exception): the order stays open.
+    EXPECT_FALSE(order_store::CloseOrderWithHandOver(work, "7", "r", "N7", [&] {
+        ++handedOver;
+        return false;
+    }));
+    EXPECT_THROW(order_store::CloseOrderWithHandOver(work, "7", "r", "N7",
+                                                     [&]() -> bool { throw std::runtime_error("printer"); }),
+                 std::runtime_error);
+    EXPECT_EQ(header(7), "0 0 0.0 n");
+    // It succeeds: the order is archived with its remarks and number.
+    EXPECT_TRUE(order_store::CloseOrderWithHandOver(work, "7", "r", "N7", [&] {
+        ++handedOver;
+        return true;
+    }));
+    EXPECT_EQ(handedOver, 2);
+    EXPECT_EQ(header(7), "2 0 0.0 N7");
+    EXPECT_EQ(folder.scalar("select uwagi from zamowienie where id_zamowienie=7"), "r");
+}
+
+TEST_F(OrderStoreTest, AnArchiveWriteThatFailsHandsNothingOver) {
+    addOrder(SqlValue::integer(7), 0);
+    folder.exec(
+        "create trigger readonly before update on zamowienie begin select raise(abort, 'read-only'); end");
+    bool handedOver = false;
+    EXPECT_THROW(order_store::CloseOrderWithHandOver(work, "7", "", "7", [&] { return handedOver = true; }),
+                 DbError);
+    EXPECT_FALSE(handedOver);
+    EXPECT_EQ(header(7), "0 0 0.0 n");
+}
+
+TEST_F(OrderStoreTest, ACommitThatFailsAfterTheHandOverSaysSoAndKeepsTheOrderOpen) {
+    // A deferred check that fails only at the commit: a row elsewhere still refers to the number.
+    addOrder(SqlValue::integer(7), 0);
+    folder.exec("create unique index order_number on zamowienie(cid_zamowienia)");
+    folder.exec("create table kept (nr varchar(40) references zamowienie(cid_zamowienia) "
+                "deferrable initially deferred)");
+    folder.exec("insert into kept values ('n')");
+    work.Connection().exec("PRAGMA foreign_keys=ON");
+    bool handedOver = false;
+    EXPECT_THROW(order_store::CloseOrderWithHandOver(work, "7", "", "N7", [&] { return handedOver = true; }),
+                 order_store::ArchiveAfterHandOverError);
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(header(7), "0 0 0.0 n");
+    // The connection is usable again.
+    EXPECT_TRUE(order_store::FindOpenOrder(work).has_value());
+}
+
+TEST_F(OrderStoreTest, ReadingTheLinesLeavesTheCursorWhereItIs) {
+    addOrder(SqlValue::integer(1), 0);
+    addLine(1, 1, "a", 1.5, 2);
+    addLine(1, 2, "b", 2, 1);
+    Dataset linesDs{"Lines"};
+    linesDs.SetFileName(folder.dbPath());
+    order_store::OpenLines(linesDs, "1");
+    linesDs.SetRecNo(1);
+    int moves = 0;
+    linesDs.Subscribe([&](Dataset::Event) { ++moves; });
+    const std::vector<order_store::Line> read = order_store::ReadLines(linesDs);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].code, "a");
+    EXPECT_EQ(read[0].cena, "1.5");
+    EXPECT_EQ(read[0].wartosc, "3");
+    EXPECT_EQ(read[1].poz, "2");
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(linesDs.RecNo(), 1);
+}
+
 // ---- the grid model over a dataset ----
 
 class DatasetModelTest : public ::testing::Test {
