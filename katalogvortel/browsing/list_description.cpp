@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 
 // Every part of one device with its position, drawing, rectangle and producer: one row per position.
@@ -28,19 +30,54 @@ const char* const PartsSearchStatement =
 const QString KindKey = QStringLiteral("list");
 const QString DeviceKind = QStringLiteral("device");
 const QString SearchKind = QStringLiteral("search");
+const QString DeviceKey = QStringLiteral("device");
+const QString CodeKey = QStringLiteral("code");
+const QString DescriptionKey = QStringLiteral("description");
+const QString LowestKey = QStringLiteral("lowest");
+const QString HighestKey = QStringLiteral("highest");
+const QString ProducerKey = QStringLiteral("producer");
 
-template <typename T> SqlValue optionalValue(const std::optional<T>& v, SqlValue (*make)(T)) {
-    return v ? make(*v) : SqlValue::null();
+SqlValue textValue(const std::optional<QString>& v) {
+    return v ? SqlValue::text(v->toStdString()) : SqlValue::null();
+}
+SqlValue realValue(const std::optional<double>& v) {
+    return v ? SqlValue::real(*v) : SqlValue::null();
+}
+SqlValue integerValue(const std::optional<qint64>& v) {
+    return v ? SqlValue::integer(*v) : SqlValue::null();
 }
 
-SqlValue textValue(QString s) {
-    return SqlValue::text(s.toStdString());
+// One optional value of a decoded object: absent is off; present with the wrong kind fails.
+bool readText(const QJsonObject& o, const QString& key, std::optional<QString>& out) {
+    if (!o.contains(key))
+        return true;
+    if (!o[key].isString())
+        return false;
+    out = o[key].toString();
+    return true;
 }
-SqlValue realValue(double d) {
-    return SqlValue::real(d);
+
+bool readPrice(const QJsonObject& o, const QString& key, std::optional<double>& out) {
+    if (!o.contains(key))
+        return true;
+    if (!o[key].isDouble() || !std::isfinite(o[key].toDouble()))
+        return false;
+    out = o[key].toDouble();
+    return true;
 }
-SqlValue integerValue(qint64 i) {
-    return SqlValue::integer(i);
+
+// Ids travel as text, so that no 64-bit id is rounded through a double.
+bool readId(const QJsonObject& o, const QString& key, std::optional<qint64>& out) {
+    if (!o.contains(key))
+        return true;
+    if (!o[key].isString())
+        return false;
+    bool ok = false;
+    const qint64 id = o[key].toString().toLongLong(&ok);
+    if (!ok)
+        return false;
+    out = id;
+    return true;
 }
 
 } // namespace
@@ -59,8 +96,6 @@ ListDescription ListDescription::partsSearch(const PartsSearchConditions& condit
     return d;
 }
 
-// JSON keeps every text whole (separators, quotes, line breaks); ids travel as text so that no
-// 64-bit id is rounded through a double.
 QString ListDescription::encode() const {
     QJsonObject o;
     switch (kind_) {
@@ -68,20 +103,20 @@ QString ListDescription::encode() const {
         return QString();
     case Kind::DeviceParts:
         o[KindKey] = DeviceKind;
-        o["device"] = deviceId_;
+        o[DeviceKey] = deviceId_;
         break;
     case Kind::PartsSearch:
         o[KindKey] = SearchKind;
         if (search_.codePattern)
-            o["code"] = *search_.codePattern;
+            o[CodeKey] = *search_.codePattern;
         if (search_.descriptionPattern)
-            o["description"] = *search_.descriptionPattern;
+            o[DescriptionKey] = *search_.descriptionPattern;
         if (search_.lowestPrice)
-            o["lowest"] = *search_.lowestPrice;
+            o[LowestKey] = *search_.lowestPrice;
         if (search_.highestPrice)
-            o["highest"] = *search_.highestPrice;
+            o[HighestKey] = *search_.highestPrice;
         if (search_.producerId)
-            o["producer"] = QString::number(*search_.producerId);
+            o[ProducerKey] = QString::number(*search_.producerId);
         break;
     }
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
@@ -93,21 +128,18 @@ ListDescription ListDescription::decode(const QString& text) {
         return {};
     const QJsonObject o = doc.object();
     const QString kind = o[KindKey].toString();
-    if (kind == DeviceKind)
-        return deviceParts(o["device"].toString());
+    if (kind == DeviceKind) {
+        if (!o[DeviceKey].isString())
+            return {};
+        return deviceParts(o[DeviceKey].toString());
+    }
     if (kind != SearchKind)
         return {};
     PartsSearchConditions c;
-    if (o.contains("code"))
-        c.codePattern = o["code"].toString();
-    if (o.contains("description"))
-        c.descriptionPattern = o["description"].toString();
-    if (o.contains("lowest"))
-        c.lowestPrice = o["lowest"].toDouble();
-    if (o.contains("highest"))
-        c.highestPrice = o["highest"].toDouble();
-    if (o.contains("producer"))
-        c.producerId = o["producer"].toString().toLongLong();
+    if (!readText(o, CodeKey, c.codePattern) || !readText(o, DescriptionKey, c.descriptionPattern) ||
+        !readPrice(o, LowestKey, c.lowestPrice) || !readPrice(o, HighestKey, c.highestPrice) ||
+        !readId(o, ProducerKey, c.producerId))
+        return {};
     return partsSearch(c);
 }
 
@@ -126,12 +158,11 @@ std::string ListDescription::statement() const {
 SqlParams ListDescription::params() const {
     switch (kind_) {
     case Kind::DeviceParts:
-        return {textValue(deviceId_)};
+        return {SqlValue::text(deviceId_.toStdString())};
     case Kind::PartsSearch:
-        return {optionalValue(search_.codePattern, textValue),
-                optionalValue(search_.descriptionPattern, textValue),
-                optionalValue(search_.lowestPrice, realValue), optionalValue(search_.highestPrice, realValue),
-                optionalValue(search_.producerId, integerValue)};
+        return {textValue(search_.codePattern), textValue(search_.descriptionPattern),
+                realValue(search_.lowestPrice), realValue(search_.highestPrice),
+                integerValue(search_.producerId)};
     case Kind::None:
         break;
     }
