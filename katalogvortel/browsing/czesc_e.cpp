@@ -1,7 +1,258 @@
 #include "browsing/czesc_e.h"
 
+#include "browsing/list_description.h"
+#include "browsing/part_card.h"
+#include "orders/dod_form.h"
+#include "shell/messages.h"
+#include "shell/parametry.h"
+#include "ui_czesc_e.h"
+#include "widgets/dataset_model.h"
+
+#include <QPixmap>
+#include <QStringListModel>
+#include <QTextCursor>
+#include <QTextDocument>
+
 Tczesc_e* czesc_e = nullptr;
 
-Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent) {
-    ui.setupUi(this);
+namespace {
+
+// Background of the read-only fields and of the notes in the view state: the system colour of
+// inactive caption text as the classic desktop scheme has it.
+const QColor InactiveCaptionText(0xD4, 0xD0, 0xC8);
+
+void SetBackground(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+}
+
+bool IsPlaceholder(const QString& code) {
+    return code == QStringLiteral("S/R") || code == QStringLiteral("N/A");
+}
+
+} // namespace
+
+Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::czesc_e>()) {
+    ui->setupUi(this);
+    ui->DBEdit5->hide();
+
+    for (QLineEdit* field : {ui->DBEdit1, ui->DBEdit2, ui->DBEdit3, ui->DBEdit4, ui->DBEdit6, ui->DBEdit7})
+        SetBackground(field, InactiveCaptionText);
+    QPalette black = ui->DBEdit1->palette();
+    black.setColor(QPalette::Text, Qt::black);
+    ui->DBEdit1->setPalette(black);
+
+    devices_ = new QStringListModel(this);
+    ui->ListView1->setModel(devices_);
+
+    RegisterOperation(QStringLiteral("wyp_dane"), [this](const QString& code) { wyp_dane(code); });
+    RegisterOperation(QStringLiteral("wyp_DATASET"), [this](const QString& list) { wyp_DATASET(list); });
+
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
+    connect(ui->Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(); }); });
+    connect(ui->Button5, &QPushButton::clicked, this, [this] { RunHandler([this] { Button5Click(); }); });
+    connect(ui->Button6, &QPushButton::clicked, this, [this] { RunHandler([this] { Button6Click(); }); });
+    connect(ui->Button7, &QPushButton::clicked, this, [this] { RunHandler([this] { Button7Click(); }); });
+    connect(ui->Button8, &QPushButton::clicked, this, [this] { RunHandler([this] { Button8Click(); }); });
+    connect(ui->Memo1->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) {
+                memoInsertBegin_ = position;
+                memoInsertEnd_ = added > 0 ? position + added : -1;
+            });
+    connect(ui->Memo1, &QPlainTextEdit::textChanged, this, [this] { LimitMemo(); });
+
+    SETSTATE(0);
+}
+
+Tczesc_e::~Tczesc_e() = default;
+
+void Tczesc_e::SetCaptions() {
+    setWindowTitle(TLUM[39]);
+    ui->Label10->setText(TLUM[39]);
+    ui->GroupBox2->setTitle(TLUM[66]);
+    ui->Button3->setText(TLUM[67]);
+    ui->Button4->setText(TLUM[68]);
+    ui->GroupBox1->setTitle(TLUM[64]);
+    ui->Label8->setText(TLUM[65]);
+    ui->Button2->setText(TLUM[1]);
+    ui->Button1->setText(TLUM[40]);
+    ui->Button5->setText(TLUM[154]);
+    ui->GroupBox3->setTitle(TLUM[157]);
+    ui->Button6->setText(TLUM[158]);
+    ui->Button7->setText(TLUM[159]);
+    ui->Button8->setText(TLUM[160]);
+}
+
+void Tczesc_e::SetDatabaseFile(Dataset& dataset) {
+    dataset.SetFileName(DatabasePath().toStdString());
+}
+
+void Tczesc_e::FormShow() {
+    SETSTATE(0);
+    SetCaptions();
+    SetDatabaseFile(Sqlite3Dataset1);
+    SetDatabaseFile(sterDataset);
+    ui->DBEdit2->setFocus();
+}
+
+void Tczesc_e::SETSTATE(int state) {
+    _EDITSTATE = state;
+    const bool view = state == 0;
+    ui->Memo1->setEnabled(true);
+    ui->Button6->setEnabled(view);
+    ui->Button7->setEnabled(!view);
+    ui->Button8->setEnabled(!view);
+    ui->Memo1->setReadOnly(view);
+    SetBackground(ui->Memo1, view ? InactiveCaptionText : palette().color(QPalette::Active, QPalette::Base));
+}
+
+// ---- loading a part ----
+
+void Tczesc_e::wyp_dane(const QString& code) {
+    RIR_CODE = code;
+    for (Dataset* ds : {&Sqlite3Dataset1, &OparteDataset, &sterDataset, &SqliteUpdateDataset2})
+        SetDatabaseFile(*ds);
+    SqliteUpdateDataset2.Close();
+    Sqlite3Dataset1.Close();
+    Sqlite3Dataset1.Open(part_card::PartStatement, {SqlValue::text(code.toStdString())});
+    ShowPartRow();
+    RIR_ID_CZESCI = CurrentFieldText(Sqlite3Dataset1, "id_czesci");
+    ShowDevices(code);
+    ShowPicture(part_card::PhotoToShow(KATALOGPROGRAMU, CurrentFieldText(Sqlite3Dataset1, "photo")));
+}
+
+// The data-bound fields show the part row (empty when the code matched no part).
+void Tczesc_e::ShowPartRow() {
+    const Dataset& ds = Sqlite3Dataset1;
+    ui->DBEdit1->setText(CurrentFieldText(ds, "description"));
+    ui->DBEdit2->setText(CurrentFieldText(ds, "code"));
+    ui->DBEdit3->setText(CurrentFieldText(ds, "price"));
+    ui->DBEdit4->setText(CurrentFieldText(ds, "tech_data"));
+    ui->DBEdit7->setText(CurrentFieldText(ds, "remarks"));
+    ui->DBEdit6->setText(CurrentFieldText(ds, "cprod"));
+    ui->DBEdit5->setText(CurrentFieldText(ds, "photo"));
+    for (QLineEdit* field : {ui->DBEdit1, ui->DBEdit2, ui->DBEdit3, ui->DBEdit4, ui->DBEdit7, ui->DBEdit6})
+        field->setCursorPosition(0);
+    loadingNotes_ = true;
+    ui->Memo1->setPlainText(part_card::NotesForDisplay(CurrentFieldText(ds, "notes")));
+    loadingNotes_ = false;
+}
+
+// The devices that use the part; none for a placeholder code or a code that matched no part.
+void Tczesc_e::ShowDevices(const QString& code) {
+    QStringList names;
+    if (!IsPlaceholder(code) && !RIR_ID_CZESCI.isEmpty()) {
+        OparteDataset.Close();
+        OparteDataset.Open(part_card::DevicesStatement, {SqlValue::number(RIR_ID_CZESCI.toStdString())});
+        const Field& description = OparteDataset.FieldByName("description");
+        for (OparteDataset.First(); !OparteDataset.Eof(); OparteDataset.Next())
+            names << QString::fromStdString(description.AsString());
+        OparteDataset.Close();
+    }
+    devices_->setStringList(names);
+}
+
+void Tczesc_e::ShowPicture(const QString& file) {
+    const QImage image = part_card::ReadJpeg(file);
+    shownPicture_ = file;
+    const QSize box = ui->Image1->minimumSize();
+    ui->Image1->setPixmap(
+        QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+QString Tczesc_e::PartPhotoFile() const {
+    return part_card::PhotoPath(KATALOGPROGRAMU, CurrentFieldText(Sqlite3Dataset1, "photo"));
+}
+
+// ---- the step list ----
+
+void Tczesc_e::wyp_DATASET(const QString& listDescription) {
+    G_ZAP = listDescription;
+    SetDatabaseFile(sterDataset);
+    sterDataset.Close();
+    const ListDescription list = ListDescription::decode(listDescription);
+    if (list.kind() == ListDescription::Kind::None)
+        return; // no list to step through
+    sterDataset.Open(list.statement(), list.params());
+    if (!sterDataset.Locate("code", RIR_CODE.toStdString()))
+        sterDataset.First();
+}
+
+void Tczesc_e::Step(bool forward) {
+    if (!sterDataset.Active() || sterDataset.RecordCount() == 0)
+        return;
+    const int code = sterDataset.FieldByName("code").Index();
+    const int row = part_card::StepRow(sterDataset.RecordCount(), sterDataset.RecNo(), forward, [&](int r) {
+        return QString::fromStdString(sterDataset.CellText(r, code));
+    });
+    if (row < 0)
+        return; // no orderable part in the list: the card keeps the shown part
+    sterDataset.SetRecNo(row);
+    wyp_dane(QString::fromStdString(sterDataset.CellText(row, code)));
+}
+
+void Tczesc_e::Button3Click() {
+    Step(false);
+}
+
+void Tczesc_e::Button4Click() {
+    Step(true);
+}
+
+// ---- order, print, close ----
+
+void Tczesc_e::Button2Click() {
+    const QString code = CurrentFieldText(Sqlite3Dataset1, "code");
+    if (IsPlaceholder(code)) {
+        msg::ShowMessage(TLUM[101]);
+        return;
+    }
+    dod_form->RIR_CODE = code;
+    dod_form->show();
+}
+
+void Tczesc_e::Button5Click() {
+    // The print-choice dialog is not part of the catalogue yet.
+}
+
+void Tczesc_e::Button1Click() {
+    close();
+}
+
+// ---- notes ----
+
+void Tczesc_e::Button6Click() {
+    SETSTATE(2);
+}
+
+void Tczesc_e::Button7Click() {
+    const QString notes = part_card::NotesForStorage(ui->Memo1->toPlainText());
+    SETSTATE(0);
+    SetDatabaseFile(SqliteUpdateDataset2);
+    SqliteUpdateDataset2.Close();
+    part_card::SaveNotes(SqliteUpdateDataset2, RIR_CODE, notes);
+}
+
+void Tczesc_e::Button8Click() {
+    SETSTATE(0);
+}
+
+void Tczesc_e::LimitMemo() {
+    if (loadingNotes_)
+        return;
+    QPlainTextEdit* memo = ui->Memo1;
+    const int length = memo->document()->characterCount() - 1;
+    const int excess = length - NotesMaxLength;
+    if (excess <= 0 || memoInsertEnd_ < 0)
+        return;
+    const int end = std::min(memoInsertEnd_, length);
+    const int begin = std::max(memoInsertBegin_, end - excess);
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(begin);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    memoInsertEnd_ = -1;
+    cursor.removeSelectedText();
 }

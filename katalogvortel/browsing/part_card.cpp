@@ -1,0 +1,93 @@
+#include "browsing/part_card.h"
+
+#include "shell/parametry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace part_card {
+
+const char* const PartStatement = "select czesci.*, producenci.description as cprod from czesci "
+                                  "inner join producenci on czesci.id_producenci = producenci.id_producenci "
+                                  "where code = ?";
+
+const char* const DevicesStatement =
+    "select * from urzadzenia inner join czesci_urzadzenia "
+    "on urzadzenia.id_urzadzenia = czesci_urzadzenia.id_urzadzenia where czesci_urzadzenia.id_czesci = ?";
+
+const char* const NotesUpdateStatement = "update czesci set notes = ? where code like ? escape '\\'";
+
+std::string LikeExact(const std::string& code) {
+    std::string out;
+    out.reserve(code.size());
+    for (char c : code) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+QString NotesForStorage(const QString& memoText) {
+    if (memoText.isEmpty())
+        return QString();
+    QString text = memoText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text += QLatin1Char('\n');
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return text;
+}
+
+QString NotesForDisplay(const QString& stored) {
+    QString text = stored;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+void SaveNotes(Dataset& dataset, const QString& code, const QString& notes) {
+    dataset.ExecSQL(NotesUpdateStatement,
+                    {SqlValue::text(notes.toStdString()), SqlValue::text(LikeExact(code.toStdString()))});
+}
+
+int StepRow(int count, int start, bool forward, const std::function<QString(int)>& codeAt) {
+    if (count <= 0)
+        return -1;
+    if (start < 0 || start >= count)
+        start = 0;
+    int row = start;
+    for (int visited = 0; visited < count; ++visited) {
+        row = forward ? (row + 1) % count : (row + count - 1) % count;
+        if (VortelFunc().CODECOND(codeAt(row)))
+            return row;
+    }
+    return -1;
+}
+
+QString PhotoPath(const QString& programFolder, const QString& photo) {
+    return programFolder + QStringLiteral("cphoto") + QDir::separator() + photo;
+}
+
+QString PhotoToShow(const QString& programFolder, const QString& photo) {
+    const QString own = PhotoPath(programFolder, photo);
+    if (QFileInfo(own).isFile())
+        return own;
+    return programFolder + QStringLiteral("graf") + QDir::separator() + QStringLiteral("no photo.jpg");
+}
+
+QImage ReadJpeg(const QString& file) {
+    QImageReader reader(file, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw PictureError("Cannot read the picture \"" + QDir::toNativeSeparators(file).toStdString() +
+                           "\": " + reader.errorString().toStdString());
+    return image;
+}
+
+} // namespace part_card
