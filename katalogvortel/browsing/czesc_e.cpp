@@ -35,6 +35,9 @@ bool IsPlaceholder(const QString& code) {
 
 Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::czesc_e>()) {
     ui->setupUi(this);
+    QPalette title = ui->Label10->palette();
+    title.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40)); // the title in dark grey
+    ui->Label10->setPalette(title);
     ui->DBEdit5->hide();
 
     for (QLineEdit* field : {ui->DBEdit1, ui->DBEdit2, ui->DBEdit3, ui->DBEdit4, ui->DBEdit6, ui->DBEdit7})

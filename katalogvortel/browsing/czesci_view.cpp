@@ -45,6 +45,9 @@ constexpr int ProducerLength = 30;
 
 Tczesci_view::Tczesci_view(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::czesci_view>()) {
     ui->setupUi(this);
+    QPalette title = ui->Label3->palette();
+    title.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40)); // the title in dark grey
+    ui->Label3->setPalette(title);
 
     for (int i = 0; i < 2; ++i) {
         statusPanels_[i] = new QLabel(ui->StatusBar1);
