@@ -46,6 +46,7 @@ Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::
     black.setColor(QPalette::Text, Qt::black);
     ui->DBEdit1->setPalette(black);
 
+    BindToCatalogue({&Sqlite3Dataset1, &OparteDataset, &sterDataset, &SqliteUpdateDataset2});
     devices_ = new QStringListModel(this);
     ui->ListView1->setModel(devices_);
 
@@ -89,15 +90,9 @@ void Tczesc_e::SetCaptions() {
     ui->Button8->setText(TLUM[160]);
 }
 
-void Tczesc_e::SetDatabaseFile(Dataset& dataset) {
-    dataset.SetFileName(DatabasePath().toStdString());
-}
-
 void Tczesc_e::FormShow() {
     SETSTATE(0);
     SetCaptions();
-    SetDatabaseFile(Sqlite3Dataset1);
-    SetDatabaseFile(sterDataset);
     ui->DBEdit2->setFocus();
 }
 
@@ -116,8 +111,6 @@ void Tczesc_e::SETSTATE(int state) {
 
 void Tczesc_e::wyp_dane(const QString& code) {
     RIR_CODE = code;
-    for (Dataset* ds : {&Sqlite3Dataset1, &OparteDataset, &sterDataset, &SqliteUpdateDataset2})
-        SetDatabaseFile(*ds);
     SqliteUpdateDataset2.Close();
     Sqlite3Dataset1.Close();
     Sqlite3Dataset1.Open(part_card::PartStatement, {SqlValue::text(code.toStdString())});
@@ -174,7 +167,6 @@ QString Tczesc_e::PartPhotoFile() const {
 
 void Tczesc_e::wyp_DATASET(const QString& listDescription) {
     G_ZAP = listDescription;
-    SetDatabaseFile(sterDataset);
     sterDataset.Close();
     const ListDescription list = ListDescription::decode(listDescription);
     if (list.kind() == ListDescription::Kind::None)
@@ -213,8 +205,7 @@ void Tczesc_e::Button2Click() {
         msg::ShowMessage(TLUM[101]);
         return;
     }
-    dod_form->RIR_CODE = code;
-    dod_form->show();
+    dod_form->ShowForCode(code);
 }
 
 void Tczesc_e::Button5Click() {
@@ -234,7 +225,6 @@ void Tczesc_e::Button6Click() {
 void Tczesc_e::Button7Click() {
     const QString notes = part_card::NotesForStorage(ui->Memo1->toPlainText());
     SETSTATE(0);
-    SetDatabaseFile(SqliteUpdateDataset2);
     SqliteUpdateDataset2.Close();
     part_card::SaveNotes(SqliteUpdateDataset2, RIR_CODE, notes);
 }

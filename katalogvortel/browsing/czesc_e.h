@@ -48,7 +48,6 @@ protected:
 
 private:
     void SetCaptions();
-    void SetDatabaseFile(Dataset& dataset);
     void ShowPartRow();
     void ShowDevices(const QString& code);
     void ShowPicture(const QString& file);

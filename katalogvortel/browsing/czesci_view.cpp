@@ -57,6 +57,7 @@ Tczesci_view::Tczesci_view(QWidget* parent) : KvWindow(parent), ui(std::make_uni
     }
     statusPanels_[0]->setFixedWidth(50);
 
+    BindToCatalogue({&searchDatasets_[0], &searchDatasets_[1], &Sqlite3Dataset2});
     listModel_ = std::make_unique<ResultListModel>(ResultColumns());
     QTableView* list = ui->ListView1;
     list->setModel(listModel_.get());
@@ -113,10 +114,6 @@ void Tczesci_view::SetCaptions() {
 
 void Tczesci_view::FormShow() {
     SetCaptions();
-    const std::string db = DatabasePath().toStdString();
-    for (Dataset& ds : searchDatasets_)
-        ds.SetFileName(db);
-    Sqlite3Dataset2.SetFileName(db);
     WYP_COMBO();
     WYP_LISTE();
     ui->ListView1->setFocus();
@@ -225,8 +222,7 @@ void Tczesci_view::Button4Click() {
         msg::ShowMessage(TLUM[101]);
         return;
     }
-    dod_form->RIR_CODE = RIR_CODE;
-    dod_form->show();
+    dod_form->ShowForCode(RIR_CODE);
 }
 
 void Tczesci_view::CheckBox1Change() {

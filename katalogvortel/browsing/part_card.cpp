@@ -1,5 +1,6 @@
 #include "browsing/part_card.h"
 
+#include "shell/message_texts.h"
 #include "shell/parametry.h"
 
 #include <QDir>
@@ -85,8 +86,8 @@ QImage ReadJpeg(const QString& file) {
     reader.setDecideFormatFromContent(false);
     QImage image = reader.read();
     if (image.isNull())
-        throw PictureError("Cannot read the picture \"" + QDir::toNativeSeparators(file).toStdString() +
-                           "\": " + reader.errorString().toStdString());
+        throw PictureError(
+            texts::CannotReadPicture(QDir::toNativeSeparators(file), reader.errorString()).toStdString());
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "browsing/parts_search.h"
 
 #include "numtext.h"
+#include "shell/message_texts.h"
 
 namespace parts_search {
 
@@ -11,7 +12,7 @@ std::optional<double> Price(const QString& text) {
         return std::nullopt;
     if (auto v = numtext::parseFloat(text.toStdString()))
         return v;
-    throw SearchError("\"" + text.toStdString() + "\" is not a valid price");
+    throw SearchError(texts::InvalidPrice(text).toStdString());
 }
 
 } // namespace
@@ -32,7 +33,7 @@ PartsSearchConditions Conditions(const SearchInput& input) {
     if (!input.producerId.isEmpty()) {
         const auto id = numtext::parseInteger(input.producerId.toStdString());
         if (!id)
-            throw SearchError("\"" + input.producerId.toStdString() + "\" is not a valid producer id");
+            throw SearchError(texts::InvalidProducerId(input.producerId).toStdString());
         c.producerId = *id;
     }
     return c;

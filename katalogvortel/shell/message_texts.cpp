@@ -73,4 +73,18 @@ QString NoSuchOperation() {
     return QStringLiteral("nie ma");
 }
 
+QString InvalidPrice(const QString& text) {
+    return pick("\"%1\" is not a valid price", "\"%1\" nie jest poprawną ceną").arg(text);
+}
+
+QString InvalidProducerId(const QString& text) {
+    return pick("\"%1\" is not a valid producer id", "\"%1\" nie jest poprawnym numerem producenta")
+        .arg(text);
+}
+
+QString CannotReadPicture(const QString& path, const QString& reason) {
+    return pick("Cannot read the picture \"%1\": %2", "Nie można odczytać obrazu \"%1\": %2")
+        .arg(path, reason);
+}
+
 } // namespace texts
