@@ -312,3 +312,18 @@ TEST_F(PartsSearchTest, AFailedSearchKeepsTheListButDescribesTheNewSearch) {
     Search();
     EXPECT_EQ(ListedCodes(), std::vector<std::string>{"3000.001"});
 }
+
+TEST_F(PartsSearchTest, TheCardRunsTheSearchWithTheTypedTextWhole) {
+    rows.Part("7000.001", "Seal \"A\"; size=5\nround", "1", 1);
+    rows.Part("7000.002", "Seal A size 5", "1", 1);
+    czesci_view->show();
+    Ctl<QLineEdit>(czesci_view, "Edit2")->setText("\"a\"; SIZE=");
+    Ctl<QRadioButton>(czesci_view, "RadioButton4")->setChecked(true);
+    Search();
+    EXPECT_EQ(ListedCodes(), std::vector<std::string>{"7000.001"});
+    Click(czesci_view, "Button3");
+    EXPECT_EQ(CardCode(), "7000.001");
+    EXPECT_EQ(StepCodes(true, 2), (std::vector<std::string>{"7000.001", "7000.001"}));
+    EXPECT_EQ(ListDescription::decode(czesc_e->ListDescriptionText()).search().descriptionPattern,
+              QStringLiteral("%\"a\"; SIZE=%"));
+}
