@@ -2,6 +2,7 @@
 
 #include "browsing/list_description.h"
 #include "browsing/part_card.h"
+#include "browsing/picture_file.h"
 #include "orders/dod_form.h"
 #include "shell/messages.h"
 #include "shell/parametry.h"
@@ -152,7 +153,7 @@ void Tczesc_e::ShowDevices(const QString& code) {
 }
 
 void Tczesc_e::ShowPicture(const QString& file) {
-    const QImage image = part_card::ReadJpeg(file);
+    const QImage image = LoadJpegPicture(file);
     shownPicture_ = file;
     const QSize box = ui->Image1->minimumSize();
     ui->Image1->setPixmap(

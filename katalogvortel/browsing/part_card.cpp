@@ -1,11 +1,9 @@
 #include "browsing/part_card.h"
 
-#include "shell/message_texts.h"
 #include "shell/parametry.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace part_card {
 
@@ -78,17 +76,6 @@ QString PhotoToShow(const QString& programFolder, const QString& photo) {
     if (QFileInfo(own).isFile())
         return own;
     return programFolder + QStringLiteral("graf") + QDir::separator() + QStringLiteral("no photo.jpg");
-}
-
-QImage ReadJpeg(const QString& file) {
-    QImageReader reader(file, "jpeg");
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw PictureError(
-            texts::CannotReadPicture(QDir::toNativeSeparators(file), reader.errorString()).toStdString());
-    return image;
 }
 
 } // namespace part_card

@@ -3,11 +3,9 @@
 // walk through the caller's list to the previous or next orderable part, and the photo to show.
 #include "dataset.h"
 
-#include <QImage>
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace part_card {
@@ -50,14 +48,5 @@ QString PhotoPath(const QString& programFolder, const QString& photo);
 // The picture the card shows: the part's photo when a file of that name exists, else the program's
 // "graf/no photo.jpg". An empty photo names the folder itself, which counts as missing.
 QString PhotoToShow(const QString& programFolder, const QString& photo);
-
-// A picture that cannot be shown; the message is meant for the user.
-class PictureError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The picture in a JPEG file; PictureError when the file is missing or is no readable JPEG.
-QImage ReadJpeg(const QString& file);
 
 } // namespace part_card

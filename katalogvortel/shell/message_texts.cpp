@@ -82,9 +82,4 @@ QString InvalidProducerId(const QString& text) {
         .arg(text);
 }
 
-QString CannotReadPicture(const QString& path, const QString& reason) {
-    return pick("Cannot read the picture \"%1\": %2", "Nie można odczytać obrazu \"%1\": %2")
-        .arg(path, reason);
-}
-
 } // namespace texts

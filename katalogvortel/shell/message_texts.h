@@ -31,7 +31,5 @@ QString NoSuchOperation();
 // A price box of the parts search holds no number; a producer's id is no whole number.
 QString InvalidPrice(const QString& text);
 QString InvalidProducerId(const QString& text);
-// A part card picture that is missing or no readable JPEG; `reason` is the picture reader's.
-QString CannotReadPicture(const QString& path, const QString& reason);
 
 } // namespace texts

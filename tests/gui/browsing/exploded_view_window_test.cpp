@@ -401,10 +401,12 @@ TEST_F(ExplodedView, OtherDevicesAndPartSpecificationGoByName) {
     QTest::mouseClick(View<QPushButton>("Button1"), Qt::LeftButton);
     EXPECT_TRUE(urzadzenia_form->isVisible());
     EXPECT_EQ(Column(Dev<QTreeWidget>("ListView1"), 0), (Texts{"Convector CH-2000"}));
-    // The part card does not offer its operations yet: "nie ma", and it is shown all the same.
+    // The part card loads the part and the view's list, and is shown.
     QTest::mouseClick(View<QPushButton>("Button2"), Qt::LeftButton);
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"nie ma"}));
+    EXPECT_TRUE(BoxTexts().empty());
     EXPECT_TRUE(czesc_e->isVisible());
+    EXPECT_EQ(czesc_e->RirCode(), "1100.001");
+    EXPECT_EQ(czesc_e->ListDescriptionText(), schemat_form->G_ZAP);
 
     // An empty code passes the part-code test: no device uses it.
     ClearBoxes();
@@ -412,9 +414,26 @@ TEST_F(ExplodedView, OtherDevicesAndPartSpecificationGoByName) {
     QTest::mouseClick(View<QPushButton>("Button1"), Qt::LeftButton);
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Device is not found!"}));
     EXPECT_TRUE(urzadzenia_form->isVisible());
+    // The card shows the empty part.
     ClearBoxes();
     QTest::mouseClick(View<QPushButton>("Button2"), Qt::LeftButton);
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"nie ma"}));
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(czesc_e->RirCode(), "");
+    EXPECT_TRUE(czesc_e->RirIdCzesci().isEmpty());
+}
+
+TEST_F(ExplodedView, PartCardStepsThroughTheDevicesListOncePerPosition) {
+    Open(10);
+    schemat_form->RIR_CODE = "1100.001";
+    QTest::mouseClick(View<QPushButton>("Button2"), Qt::LeftButton);
+    // By position: 1 heating element, 2 N/A, 7 heating element, 10 screw (the knob has no producer row).
+    std::vector<std::string> shown;
+    for (int i = 0; i < 4; ++i) {
+        QTest::mouseClick(In<QPushButton>(czesc_e, "Button4"), Qt::LeftButton);
+        shown.push_back(In<QLineEdit>(czesc_e, "DBEdit2")->text().toStdString());
+    }
+    EXPECT_EQ(shown, (Texts{"1100.001", "2300.001", "1100.001", "1100.001"}));
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(ExplodedView, PrintOffersThePartsListAndEveryShownDrawingInANewDialogPerClick) {

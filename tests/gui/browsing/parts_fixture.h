@@ -30,6 +30,10 @@ protected:
         QDir(folder.path()).mkpath(QStringLiteral("cphoto"));
         QDir(folder.path()).mkpath(QStringLiteral("graf"));
         WritePicture(NoPhotoFile(), Qt::gray);
+        // The device window's start picture, for the tests that reach it.
+        QImage start(944, 60, QImage::Format_RGB32);
+        start.fill(Qt::white);
+        ASSERT_TRUE(start.save(folder.path() + "graf" + QDir::separator() + "start2008_2009.bmp", "BMP"));
     }
 
     // A JPEG picture of one colour.

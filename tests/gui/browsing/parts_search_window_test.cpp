@@ -3,11 +3,13 @@
 #include "parts_fixture.h"
 
 #include "browsing/list_description.h"
+#include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
 #include "shell/kvwindow.h"
 #include "shell/parametry.h"
 
 #include <QStatusBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -326,4 +328,27 @@ TEST_F(PartsSearchTest, TheCardRunsTheSearchWithTheTypedTextWhole) {
     EXPECT_EQ(StepCodes(true, 2), (std::vector<std::string>{"7000.001", "7000.001"}));
     EXPECT_EQ(ListDescription::decode(czesc_e->ListDescriptionText()).search().descriptionPattern,
               QStringLiteral("%\"a\"; SIZE=%"));
+}
+
+TEST_F(PartsSearchTest, OtherDevicesOpensTheDeviceWindowOnTheDevicesThatUseThePart) {
+    folder.exec("insert into grupy (id_grupy, id_pot, description) values (1, 0, 'All')");
+    rows.Device(8, "Fan heater FH-20");
+    rows.Device(7, "Convector CH-2000");
+    rows.Uses(7, 1); // 3000.001
+    rows.Uses(8, 1);
+    czesci_view->show();
+    SelectRow(2);
+    Click(czesci_view, "Button2");
+    EXPECT_TRUE(urzadzenia_form->isVisible());
+    auto* devices = Ctl<QTreeWidget>(urzadzenia_form, "ListView1");
+    ASSERT_EQ(devices->topLevelItemCount(), 2);
+    EXPECT_EQ(devices->topLevelItem(0)->text(0), "Convector CH-2000");
+    EXPECT_EQ(devices->topLevelItem(1)->text(0), "Fan heater FH-20");
+    EXPECT_TRUE(BoxTexts().empty());
+
+    // A part that no device uses: the device window says so, closes, and is shown again.
+    SelectRow(0);
+    Click(czesci_view, "Button2");
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[134]});
+    EXPECT_TRUE(urzadzenia_form->isVisible());
 }

@@ -1,6 +1,7 @@
 // The part card without its window: the notes as stored and shown, the notes update, the walk
 // through the caller's list, and the picture it shows.
 #include "browsing/part_card.h"
+#include "browsing/picture_file.h"
 #include "catalogue_rows.h"
 #include "program_folder.h"
 
@@ -156,7 +157,7 @@ TEST(PartCardPhoto, OnlyAReadableJpegIsShown) {
     const QString png = folder.path() + "png-named.jpg";
     ASSERT_TRUE(picture.save(jpeg, "JPG"));
     ASSERT_TRUE(picture.save(png, "PNG"));
-    EXPECT_EQ(ReadJpeg(jpeg).size(), QSize(40, 30));
-    EXPECT_THROW(ReadJpeg(png), PictureError);
-    EXPECT_THROW(ReadJpeg(folder.path() + "missing.jpg"), PictureError);
+    EXPECT_EQ(LoadJpegPicture(jpeg).size(), QSize(40, 30));
+    EXPECT_THROW(LoadJpegPicture(png), PictureError);
+    EXPECT_THROW(LoadJpegPicture(folder.path() + "missing.jpg"), PictureError);
 }
