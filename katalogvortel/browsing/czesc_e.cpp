@@ -28,10 +28,6 @@ void SetBackground(QWidget* w, const QColor& colour) {
     w->setPalette(p);
 }
 
-bool IsPlaceholder(const QString& code) {
-    return code == QStringLiteral("S/R") || code == QStringLiteral("N/A");
-}
-
 } // namespace
 
 Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::czesc_e>()) {
@@ -141,7 +137,7 @@ void Tczesc_e::ShowPartRow() {
 // The devices that use the part; none for a placeholder code or a code that matched no part.
 void Tczesc_e::ShowDevices(const QString& code) {
     QStringList names;
-    if (!IsPlaceholder(code) && !RIR_ID_CZESCI.isEmpty()) {
+    if (VFUNC->CODECOND(code) && !RIR_ID_CZESCI.isEmpty()) {
         OparteDataset.Close();
         OparteDataset.Open(part_card::DevicesStatement, {SqlValue::number(RIR_ID_CZESCI.toStdString())});
         const Field& description = OparteDataset.FieldByName("description");
@@ -202,7 +198,7 @@ void Tczesc_e::Button4Click() {
 
 void Tczesc_e::Button2Click() {
     const QString code = CurrentFieldText(Sqlite3Dataset1, "code");
-    if (IsPlaceholder(code)) {
+    if (!VFUNC->CODECOND(code)) {
         msg::ShowMessage(TLUM[101]);
         return;
     }
