@@ -4,6 +4,7 @@
 #include "browsing/part_card.h"
 #include "browsing/picture_file.h"
 #include "orders/dod_form.h"
+#include "report/wydruk_form.h"
 #include "shell/messages.h"
 #include "shell/parametry.h"
 #include "ui_czesc_e.h"
@@ -205,8 +206,10 @@ void Tczesc_e::Button2Click() {
     dod_form->ShowForCode(code);
 }
 
+// A new dialog per press, owned by the card: the shown part's card with the part's own photo file,
+// which the dialog receives whether the file exists or not.
 void Tczesc_e::Button5Click() {
-    // The print-choice dialog is not part of the catalogue yet.
+    TWydrukForm::CREATECZESCI(this, RIR_ID_CZESCI, PartPhotoFile())->ShowModal();
 }
 
 void Tczesc_e::Button1Click() {

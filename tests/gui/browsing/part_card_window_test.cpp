@@ -4,8 +4,11 @@
 
 #include "browsing/list_description.h"
 #include "orders/dod_form.h"
+#include "report/wydruk_form.h"
 #include "shell/kvwindow.h"
 #include "shell/parametry.h"
+
+#include <QListWidget>
 
 class PartCardTest : public PartsTest {
 protected:
@@ -134,6 +137,8 @@ TEST_F(PartCardTest, ACodeWithoutAPartRowShowsAnEmptyCard) {
     EXPECT_TRUE(CardDevices().isEmpty());
     EXPECT_EQ(czesc_e->ShownPicture(), NoPhotoFile());
     Click(czesc_e, "Button5"); // print acts on the empty part
+    for (QWidget* dialog : czesc_e->findChildren<TWydrukForm*>())
+        dialog->close();
     Click(czesc_e, "Button2"); // the order window receives the empty code
     EXPECT_TRUE(dod_form->isVisible());
     EXPECT_EQ(dod_form->RIR_CODE, "");
@@ -284,4 +289,26 @@ TEST_F(PartCardTest, CaptionsComeFromTheTextTable) {
         EXPECT_EQ(Ctl<QPushButton>(czesc_e, name)->text(), TLUM[slot]) << name;
     EXPECT_EQ(Ctl<QLabel>(czesc_e, "Label10")->text(), TLUM[39]);
     EXPECT_EQ(Ctl<QLabel>(czesc_e, "Label8")->text(), TLUM[65]);
+}
+
+TEST_F(PartCardTest, PrintOpensANewPrintChoiceDialogForThePartAtEveryPress) {
+    PartWithPhoto("1", "missing.jpg");
+    OpenFromSearch("1");
+    Click(czesc_e, "Button5");
+    QList<TWydrukForm*> dialogs = czesc_e->findChildren<TWydrukForm*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs[0]->isVisible());
+    EXPECT_EQ(dialogs[0]->windowModality(), Qt::ApplicationModal);
+    auto* offered = Ctl<QListWidget>(dialogs[0], "CheckListBox1");
+    ASSERT_EQ(offered->count(), 1); // the part card alone
+    dialogs[0]->close();
+
+    // A code without a part row: the dialog opens for the empty part all the same.
+    OpenFromSearch("no such code");
+    Click(czesc_e, "Button5");
+    dialogs = czesc_e->findChildren<TWydrukForm*>();
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_TRUE(dialogs[1]->isVisible());
+    dialogs[1]->close();
+    EXPECT_TRUE(BoxTexts().empty());
 }
