@@ -1,7 +1,125 @@
 #include "update/rir_form.h"
 
+#include "shell/messages.h"
+#include "shell/parametry.h"
+#include "ui_rir_form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
 Takt_form* rir_form = nullptr;
 
-Takt_form::Takt_form(QWidget* parent) : KvWindow(parent) {
-    ui.setupUi(this);
+namespace {
+
+QFileDialog* makeOpenDialog(QWidget* parent, const char* name, const char* filter) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(QString::fromUtf8(OpenDialogTitle));
+    dialog->setNameFilter(QString::fromLatin1(filter));
+    // A typed name of a file that does not exist comes back as chosen.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return dialog;
+}
+
+} // namespace
+
+Takt_form::Takt_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::rir_form>()) {
+    ui->setupUi(this);
+    QFont title = ui->Label2->font();
+    title.setPixelSize(20);
+    ui->Label2->setFont(title);
+    ui->Memo1->setPlainText(QString()); // one empty first line
+    ui->Memo2->setPlainText(QString());
+    OpenDialog1 = makeOpenDialog(this, "OpenDialog1", PackageFilter);
+    OpenDialog2 = makeOpenDialog(this, "OpenDialog2", PriceListFilter);
+
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
+    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+    // The program ends by leaving its event loop: a running update stops at a batch boundary first.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { StopUpdate(); });
+    FormCreate();
+}
+
+Takt_form::~Takt_form() {
+    StopUpdate();
+}
+
+void Takt_form::FormCreate() {
+    Sqlite3Dataset4.SetFileName(DatabasePath().toStdString());
+}
+
+void Takt_form::FormShow() {
+    setWindowTitle(TLUM[44]);
+    ui->Label2->setText(TLUM[70]);
+    ui->GroupBox1->setTitle(TLUM[70]);
+    ui->Button1->setText(TLUM[76]);
+    ui->Button3->setText(TLUM[76]);
+    ui->Label1->setText(TLUM[72]);
+    ui->GroupBox2->setTitle(TLUM[74]);
+    ui->Label3->setText(TLUM[72]);
+    ui->Button2->setText(TLUM[76]);
+    TRWA_RIR = false;
+}
+
+void Takt_form::FormClose(CloseAction& action) {
+    if (TRWA_RIR) {
+        msg::ShowMessage(QString::fromUtf8(UpdateRunningText));
+        action = CloseAction::None;
+    }
+}
+
+bool Takt_form::ChooseFile(QFileDialog* dialog, QString& path) {
+    if (chooser_)
+        return chooser_(*dialog, path);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return false;
+    path = QDir::toNativeSeparators(QFileInfo(dialog->selectedFiles().constFirst()).absoluteFilePath());
+    return true;
+}
+
+void Takt_form::Button3Click() {
+    if (ui->Edit1->text().isEmpty()) {
+        QString path;
+        if (!ChooseFile(OpenDialog1, path))
+            return;
+        ui->Edit1->setText(path);
+    }
+    TRWA_RIR = true;
+    ui->Button3->setEnabled(false);
+    if (MYTHREAD)
+        MYTHREAD->wait(); // the previous run has handed its end over already
+
+    update::PassSite site;
+    site.programFolder = KATALOGPROGRAMU.toStdString();
+    site.catalogueDatabase = DatabasePath().toStdString();
+    site.databaseFile = BAZA_FILE.toStdString();
+    site.pleaseWait = TLUM[136].toStdString();
+    TMyThread::HandOver handOver{[this](const QString& line) { AppendLog(line); }, [this] { RunEnded(); }};
+    MYTHREAD = std::make_unique<TMyThread>(ui->Edit1->text(), site, this, handOver, passSettings_);
+    MYTHREAD->start();
+}
+
+void Takt_form::AppendLog(const QString& line) {
+    ui->Memo1->appendPlainText(line);
+}
+
+void Takt_form::RunEnded() {
+    TRWA_RIR = false;
+    ui->Button3->setEnabled(true);
+}
+
+void Takt_form::StopUpdate() {
+    if (!MYTHREAD)
+        return;
+    MYTHREAD->RequestStop();
+    MYTHREAD->wait();
+    RunEnded();
+}
+
+void Takt_form::Button2Click() {
+    // Price-list import: see price_list_import.
 }

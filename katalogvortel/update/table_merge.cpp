@@ -1,0 +1,426 @@
+#include "update/table_merge.h"
+
+#include "numtext.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+namespace update {
+
+namespace {
+
+bool sameNameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
+        if (up(a[i]) != up(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isPriceColumn(std::string_view name) {
+    return sameNameNoCase(name, "PRICE");
+}
+
+// The column of `st` named `name` (letter case ignored), or a DbError as the dataset gives it.
+int fieldIndex(const Statement& st, const std::string& name, const std::string& owner) {
+    for (int c = 0; c < st.columnCount(); ++c)
+        if (sameNameNoCase(st.columnName(c), name))
+            return c;
+    throw DbError(owner + ": Field not found : \"" + name + "\"");
+}
+
+// The text by which a key is looked up: the field's text as the dataset gives it ("" for null).
+std::string keyText(const CellReading& cell, FieldType type) {
+    if (cell.null)
+        return {};
+    if (type == FieldType::Float)
+        return numtext::formatFloat(*numtext::parseFloat(cell.text));
+    return std::string(cell.text);
+}
+
+void check(int rc, Statement& target, int param) {
+    if (rc != SQLITE_OK)
+        throw DbError("cannot bind parameter " + std::to_string(param) + ": " + sqlite3_errstr(rc) + " (" +
+                      sqlite3_sql(target.handle()) + ")");
+}
+
+// Binds a package value: null as null; a value of a text field (long text excluded) as text; any
+// other value as the number its text spells, or as the text when it spells none. A text is bound in
+// place: the target runs before the package statement moves on.
+void bindPackageValue(Statement& target, int param, const Statement& source, int col, FieldType type) {
+    sqlite3_stmt* t = target.handle();
+    const int storage = sqlite3_column_type(source.handle(), col);
+    const CellReading cell = ReadCell(source, col, type);
+    if (cell.null) {
+        check(sqlite3_bind_null(t, param), target, param);
+        return;
+    }
+    if (type != FieldType::String) {
+        if (storage == SQLITE_INTEGER) {
+            check(sqlite3_bind_int64(t, param, sqlite3_column_int64(source.handle(), col)), target, param);
+            return;
+        }
+        if (auto i = numtext::parseInteger(cell.text)) {
+            check(sqlite3_bind_int64(t, param, *i), target, param);
+            return;
+        }
+        if (auto d = numtext::parseFloat(cell.text)) {
+            check(sqlite3_bind_double(t, param, *d), target, param);
+            return;
+        }
+    }
+    check(sqlite3_bind_text(t, param, cell.text.data(), int(cell.text.size()), SQLITE_STATIC), target, param);
+}
+
+// Runs a statement whose values are bound; "" when it went through, SQLite's message otherwise.
+std::string runBound(Statement& st) {
+    try {
+        while (st.step()) {
+        }
+        st.reset();
+        return {};
+    } catch (const DbError& e) {
+        st.reset();
+        return e.what();
+    }
+}
+
+// Transactions of a few thousand rows or about 100 ms. Destroying it unfinished rolls back the batch
+// under way.
+class Batch {
+public:
+    Batch(Database& db, const MergeOptions& o) : db_(db), rows_(o.batchRows), ms_(o.batchMilliseconds) {}
+
+    void rowDone() {
+        if (++count_ >= rows_ || std::chrono::steady_clock::now() - start_ >= std::chrono::milliseconds(ms_))
+            commit();
+    }
+    void begin() {
+        if (!tx_) {
+            tx_.emplace(db_);
+            count_ = 0;
+            start_ = std::chrono::steady_clock::now();
+        }
+    }
+    void commit() {
+        if (tx_) {
+            tx_->commit();
+            tx_.reset();
+        }
+    }
+
+private:
+    Database& db_;
+    int rows_;
+    int ms_;
+    std::optional<Transaction> tx_;
+    int count_ = 0;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// The local rows of one key: the first row (whose version decides) and any further rows.
+struct KeyRows {
+    std::int64_t first = 0;
+    std::int64_t version = 0;
+    int badVersion = -1; // index into the texts of versions that are no whole number
+    int more = -1;       // index into the lists of further rows
+};
+
+// One catalogue table being merged: its key index and its prepared statements.
+class TableMerge {
+public:
+    TableMerge(Database& catalogue, Database& package, const std::string& table, const LogSink& log)
+        : catalogue_(catalogue), table_(table), log_(log),
+          source_(package, "select * from " + quoteIdentifier(table), "Sqlite3Dataset2") {
+        const int cols = source_.columnCount();
+        for (int c = 0; c < cols; ++c) {
+            names_.push_back(source_.columnName(c));
+            types_.push_back(fieldTypeOf(source_.declaredType(c)));
+        }
+        keyCol_ = fieldIndex(source_, "klucz", "Sqlite3Dataset2");
+        verCol_ = fieldIndex(source_, "wer", "Sqlite3Dataset2");
+        rowId_ = rowIdName();
+        readIndex();
+        prepare();
+    }
+
+    // Merges the package rows; false when stopped at a batch boundary.
+    bool run(const MergeOptions& options, const StopCheck& stop, MergeCounters& c) {
+        Batch batch(catalogue_, options);
+        while (source_.step()) {
+            batch.begin();
+            mergeRow(c);
+            batch.rowDone();
+            if (stop && stop()) {
+                batch.commit();
+                return false;
+            }
+        }
+        batch.commit();
+        return true;
+    }
+
+private:
+    std::string rowIdName() {
+        // The row id under a name that no column of the table takes.
+        const std::vector<std::string> cols = catalogue_.columns(table_);
+        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+            bool taken = false;
+            for (const std::string& c : cols)
+                taken = taken || sameNameNoCase(c, alias);
+            if (!taken)
+                return alias;
+        }
+        throw DbError("Table " + table_ + " has no row id that the update can address");
+    }
+
+    void readIndex() {
+        Statement st(catalogue_,
+                     "select " + rowId_ + ", " + quoteIdentifier("klucz") + ", " + quoteIdentifier("wer") +
+                         " from " + quoteIdentifier(table_) + " order by " + rowId_,
+                     "Sqlite3Dataset3");
+        localVerType_ = fieldTypeOf(st.declaredType(2));
+        while (st.step()) {
+            // The lookup binds the key as text, which finds stored texts (an empty one too) only.
+            const int kind = sqlite3_column_type(st.handle(), 1);
+            if (kind == SQLITE_NULL || kind == SQLITE_BLOB)
+                continue;
+            const std::int64_t rowid = st.columnInt(0);
+            std::string key(st.columnTextView(1));
+            auto [it, added] = index_.try_emplace(std::move(key));
+            KeyRows& rows = it->second;
+            if (added) {
+                rows.first = rowid;
+                const CellReading ver = ReadCell(st, 2, localVerType_);
+                try {
+                    rows.version = VersionOf(ver, localVerType_, "wer");
+                } catch (const DbError& e) {
+                    rows.badVersion = int(badVersions_.size());
+                    badVersions_.push_back(e.what());
+                }
+            } else {
+                if (rows.more < 0) {
+                    rows.more = int(more_.size());
+                    more_.emplace_back();
+                }
+                more_[size_t(rows.more)].push_back(rowid);
+            }
+        }
+    }
+
+    void prepare() {
+        std::string cols, marks, sets;
+        for (size_t c = 0; c < names_.size(); ++c) {
+            const std::string q = quoteIdentifier(names_[c]);
+            cols += (c ? "," : "") + q;
+            marks += c ? ",?" : "?";
+            if (!isPriceColumn(names_[c])) {
+                sets += (sets.empty() ? "" : ",") + q + "=?";
+                updateCols_.push_back(int(c));
+            }
+        }
+        const std::string t = quoteIdentifier(table_);
+        insert_.emplace(catalogue_, "insert into " + t + " (" + cols + ") values (" + marks + ")");
+        update_.emplace(catalogue_, "update " + t + " set " + sets + " where " + rowId_ + "=?");
+        delete_.emplace(catalogue_, "delete from " + t + " where " + rowId_ + "=?");
+    }
+
+    std::int64_t localVersion(const KeyRows& rows) const {
+        if (rows.badVersion >= 0)
+            throw DbError(badVersions_[size_t(rows.badVersion)]);
+        return rows.version;
+    }
+
+    // Runs a statement on every local row of a key (the row id as its last parameter), all or none.
+    std::string runOnRows(Statement& st, int rowIdParam, const KeyRows& rows) {
+        if (rows.more < 0) {
+            sqlite3_bind_int64(st.handle(), rowIdParam, rows.first);
+            return runBound(st);
+        }
+        catalogue_.exec("SAVEPOINT merge_key");
+        std::string failure;
+        for (size_t i = 0; failure.empty(); ++i) {
+            const std::vector<std::int64_t>& extra = more_[size_t(rows.more)];
+            if (i > extra.size())
+                break;
+            sqlite3_bind_int64(st.handle(), rowIdParam, i == 0 ? rows.first : extra[i - 1]);
+            failure = runBound(st);
+        }
+        if (!failure.empty())
+            catalogue_.exec("ROLLBACK TO merge_key");
+        catalogue_.exec("RELEASE merge_key");
+        return failure;
+    }
+
+    // A statement that failed while running: logged, not counted. A failure that took the whole
+    // transaction with it ends the merge.
+    bool failed(const std::string& failure, const std::string& key) {
+        if (failure.empty())
+            return false;
+        if (sqlite3_get_autocommit(catalogue_.handle()))
+            throw DbError(failure);
+        log_(StatementFailedLine(key, failure));
+        return true;
+    }
+
+    void mergeRow(MergeCounters& c) {
+        const CellReading keyCell = ReadCell(source_, keyCol_, types_[size_t(keyCol_)]);
+        const std::string key = keyText(keyCell, types_[size_t(keyCol_)]);
+        const std::int64_t version = VersionOf(ReadCell(source_, verCol_, types_[size_t(verCol_)]),
+                                               types_[size_t(verCol_)], names_[size_t(verCol_)]);
+        ++c.count;
+
+        auto found = index_.find(key);
+        if (found != index_.end()) {
+            if (version > localVersion(found->second)) {
+                int param = 1;
+                for (int col : updateCols_)
+                    bindPackageValue(*update_, param++, source_, col, types_[size_t(col)]);
+                if (!failed(runOnRows(*update_, param, found->second), key)) {
+                    ++c.update;
+                    found->second.version = version;
+                    found->second.badVersion = -1;
+                }
+            }
+        } else {
+            for (int col = 0; col < int(names_.size()); ++col)
+                bindPackageValue(*insert_, col + 1, source_, col, types_[size_t(col)]);
+            if (!failed(runBound(*insert_), key)) {
+                ++c.add;
+                // A row inserted with a null key is found by no later lookup.
+                if (!keyCell.null) {
+                    KeyRows rows;
+                    rows.first = catalogue_.lastInsertRowId();
+                    rows.version = version;
+                    found = index_.emplace(key, rows).first;
+                }
+            }
+        }
+
+        if (version == -1) {
+            std::string failure;
+            if (found != index_.end())
+                failure = runOnRows(*delete_, 1, found->second);
+            if (!failed(failure, key)) {
+                ++c.update;
+                ++c.del;
+                if (found != index_.end())
+                    index_.erase(found);
+            }
+        }
+    }
+
+    Database& catalogue_;
+    std::string table_;
+    const LogSink& log_;
+    Statement source_;
+    std::vector<std::string> names_;
+    std::vector<FieldType> types_;
+    int keyCol_ = 0;
+    int verCol_ = 0;
+    std::string rowId_;
+    FieldType localVerType_ = FieldType::Integer;
+
+    std::unordered_map<std::string, KeyRows> index_;
+    std::vector<std::vector<std::int64_t>> more_;
+    std::vector<std::string> badVersions_;
+
+    std::vector<int> updateCols_;
+    std::optional<Statement> insert_;
+    std::optional<Statement> update_;
+    std::optional<Statement> delete_;
+};
+
+// The names that `tabele` lists, in the order the query returns them.
+std::vector<std::string> listedTables(Database& catalogue) {
+    Statement st(catalogue, "select * from tabele", "Sqlite3Dataset1");
+    const int col = fieldIndex(st, "nazwa", "Sqlite3Dataset1");
+    const FieldType type = fieldTypeOf(st.declaredType(col));
+    std::vector<std::string> names;
+    while (st.step())
+        names.push_back(keyText(ReadCell(st, col, type), type));
+    return names;
+}
+
+} // namespace
+
+CellReading ReadCell(const Statement& st, int col, FieldType type) {
+    CellReading cell;
+    if (st.columnIsNull(col))
+        return cell;
+    cell.text = st.columnTextView(col);
+    if (cell.text.empty())
+        return cell;
+    if (type == FieldType::Integer)
+        cell.null = !numtext::parseInteger(cell.text);
+    else if (type == FieldType::Float)
+        cell.null = !numtext::parseFloat(cell.text);
+    else
+        cell.null = false;
+    return cell;
+}
+
+std::int64_t VersionOf(const CellReading& cell, FieldType type, const std::string& fieldName) {
+    if (cell.null)
+        return 0;
+    if (auto i = numtext::parseInteger(cell.text))
+        return *i;
+    if (auto d = numtext::parseFloat(cell.text); d && type == FieldType::Float) {
+        const double rounded = std::nearbyint(*d); // halves to even
+        if (std::fabs(rounded) < 9.2e18)
+            return static_cast<std::int64_t>(rounded);
+    }
+    throw DbError("\"" + std::string(cell.text) + "\" is not a valid integer (field " + fieldName + ")");
+}
+
+std::string TableHeadingLine(int n, int total, const std::string& table) {
+    return std::to_string(n) + "\\" + std::to_string(total) + " [" + table + "] Please wait ...";
+}
+std::string AddLine(std::int64_t n) {
+    return "  Add    : " + std::to_string(n);
+}
+std::string UpdateLine(std::int64_t n) {
+    return "  Update : " + std::to_string(n);
+}
+std::string DeleteLine(std::int64_t n) {
+    return "  Delete : " + std::to_string(n);
+}
+std::string CountLine(std::int64_t n) {
+    return "  Count  : " + std::to_string(n);
+}
+std::string StatementFailedLine(const std::string& key, const std::string& message) {
+    return "  Error  : [" + key + "] " + message;
+}
+
+MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptions& options,
+                        const LogSink& log, const StopCheck& stop) {
+    const std::vector<std::string> tables = listedTables(catalogue);
+    log(options.pleaseWait);
+    const int total = int(tables.size());
+    for (int n = 1; n <= total; ++n) {
+        if (stop && stop())
+            return MergeEnd::Stopped;
+        const std::string& table = tables[size_t(n - 1)];
+        log(TableHeadingLine(n, total, table));
+        MergeCounters counters;
+        TableMerge merge(catalogue, package, table, log);
+        if (!merge.run(options, stop, counters))
+            return MergeEnd::Stopped;
+        log(AddLine(counters.add));
+        log(UpdateLine(counters.update));
+        log(DeleteLine(counters.del));
+        log(CountLine(counters.count));
+        log(TableEndLine);
+    }
+    log(FinishedLine);
+    return MergeEnd::Finished;
+}
+
+} // namespace update

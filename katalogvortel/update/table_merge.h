@@ -1,0 +1,79 @@
+#pragma once
+// The table merge of a catalogue update: every table that the catalogue's `tabele` lists is brought to
+// the level of the package database's copy of it, row by row, by the text merge key `klucz` and the
+// row version `wer`. A newer package row replaces the local rows of its key (all columns but a
+// "PRICE" column, any letter case); an unknown key is inserted with all columns; version -1 deletes
+// the key's rows. The log lines and the four counters of each table are the ones the user reads in
+// the update window.
+//
+// How it stays fast on large tables: the catalogue table's keys and versions are read once into a
+// hash index, the statements are prepared once per table, the package table is read row by row, and
+// the work is committed in short batches. A failure rolls back only the batch under way; running the
+// same package again completes the work.
+#include "database.h"
+#include "dataset.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace update {
+
+// Receives each log line in order.
+using LogSink = std::function<void(const std::string&)>;
+// Asked after each package row; true ends the merge at that batch boundary.
+using StopCheck = std::function<bool()>;
+
+// Counters of one merged table.
+struct MergeCounters {
+    std::int64_t add = 0;    // rows inserted
+    std::int64_t update = 0; // rows updated, plus rows deleted
+    std::int64_t del = 0;    // rows deleted
+    std::int64_t count = 0;  // package rows seen
+};
+
+struct MergeOptions {
+    // The first line of the log ("Please wait …" in the user's language).
+    std::string pleaseWait;
+    // A batch is committed after this many package rows or this many milliseconds, whichever comes
+    // first, so that the windows and the price-list import are never locked out for long.
+    int batchRows = 5000;
+    int batchMilliseconds = 100;
+};
+
+enum class MergeEnd { Finished, Stopped };
+
+// The log lines, exactly as the user reads them.
+std::string TableHeadingLine(int n, int total, const std::string& table); // "3\12 [czesci] Please wait ..."
+// The four counter lines of a table, in order: "  Add    : ", "  Update : ", "  Delete : ", "  Count  : ".
+std::string AddLine(std::int64_t n);
+std::string UpdateLine(std::int64_t n);
+std::string DeleteLine(std::int64_t n);
+std::string CountLine(std::int64_t n);
+inline constexpr const char* TableEndLine = "....................................."; // 37 full stops
+inline constexpr const char* FinishedLine = "OK! ";
+// A statement that failed while running: the key of the package row and SQLite's message.
+std::string StatementFailedLine(const std::string& key, const std::string& message);
+
+// Merges every table listed in `catalogue`'s `tabele` from `package`. Writes the log lines of the
+// merge through `log`, from the "Please wait" line to "OK! " (which is left out when stopped).
+// Throws DbError when a statement cannot be prepared (a listed table or a package column missing, no
+// `tabele`), when a version is no whole number, or when a batch cannot be committed; the batch under
+// way is then rolled back and the batches before it stay.
+MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptions& options,
+                        const LogSink& log, const StopCheck& stop = {});
+
+// A value of a database row as the catalogue's datasets read it (common/dataset.h): null for SQL
+// NULL, for an empty text, and for a number column whose text is no number of its kind.
+struct CellReading {
+    bool null = true;
+    std::string_view text; // valid until the statement moves on
+};
+CellReading ReadCell(const Statement& st, int col, FieldType type);
+
+// The whole number that a version field holds: 0 for null; throws DbError for a text that is none.
+std::int64_t VersionOf(const CellReading& cell, FieldType type, const std::string& fieldName);
+
+} // namespace update
