@@ -66,10 +66,9 @@ std::string entryName(archive_entry* entry) {
     return {};
 }
 
-enum class EntryKind { File, Folder };
+} // namespace
 
-// Checks one entry; returns its kind and sets `relative` to where it lands.
-EntryKind checkEntry(archive_entry* entry, std::string& relative) {
+EntryKind CheckedEntry(archive_entry* entry, std::string& relative) {
     const std::string name = entryName(entry);
     relative = CheckedEntryPath(name);
     if (archive_entry_hardlink(entry) != nullptr)
@@ -84,6 +83,8 @@ EntryKind checkEntry(archive_entry* entry, std::string& relative) {
     throw PackageError("The package is refused: \"" + name + "\" is neither a file nor a folder.");
 }
 
+namespace {
+
 [[noreturn]] void tooLarge(std::uint64_t bound) {
     throw PackageError("The package is refused: its files would take more than " + std::to_string(bound) +
                        " bytes (the size bound or the free disk space).");
@@ -96,7 +97,7 @@ void checkPackage(const fs::path& package, std::uint64_t bound) {
     std::uint64_t total = 0;
     std::string relative;
     while (archive_entry* entry = nextEntry(a.get())) {
-        if (checkEntry(entry, relative) == EntryKind::File && archive_entry_size_is_set(entry)) {
+        if (CheckedEntry(entry, relative) == EntryKind::File && archive_entry_size_is_set(entry)) {
             const auto size = archive_entry_size(entry);
             if (size < 0 || std::uint64_t(size) > bound || total + std::uint64_t(size) > bound)
                 tooLarge(bound);
@@ -144,7 +145,7 @@ bool extractAll(const fs::path& package, const fs::path& into, std::uint64_t bou
     while (archive_entry* entry = nextEntry(a.get())) {
         if (stop && stop())
             return false;
-        const EntryKind kind = checkEntry(entry, relative);
+        const EntryKind kind = CheckedEntry(entry, relative);
         const fs::path target = relative.empty() ? into : into / PathFromUtf8(relative);
         if (kind == EntryKind::Folder) {
             fs::create_directories(target);

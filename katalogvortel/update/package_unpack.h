@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+struct archive_entry;
+
 namespace update {
 
 // A package that is refused or cannot be unpacked; the message says why, for the user.
@@ -35,6 +37,14 @@ using StopRequested = std::function<bool()>;
 // separator too, "." parts are dropped); "" for the staging folder itself. Throws PackageError for
 // an absolute name (also "C:..." and "\\server\..."), for a ".." part and for an empty name.
 std::string CheckedEntryPath(std::string_view entryName);
+
+// What a checked entry is.
+enum class EntryKind { File, Folder };
+
+// Checks one entry of a package as libarchive reads it: its name (CheckedEntryPath, the result goes
+// to `relative`) and its kind. Throws PackageError for a hard link, a symbolic link and anything
+// that is neither a file nor a folder.
+EntryKind CheckedEntry(archive_entry* entry, std::string& relative);
 
 // A file name given as UTF-8 text.
 std::filesystem::path PathFromUtf8(std::string_view text);
