@@ -326,34 +326,48 @@ void writeLargeDatabases(const std::string& dir, const std::string& packageDatab
         tx.commit();
     }
 
-    // The package rows in a mixed order: a fixed shuffle of the row numbers.
-    std::vector<int> order(size_t(n), 0);
-    for (int k = 0; k < n; ++k)
-        order[size_t(k)] = k;
-    Rng rng(CatalogueSeed);
-    for (int k = n - 1; k > 0; --k)
-        std::swap(order[size_t(k)], order[size_t(rng.range(0, k))]);
+    // The package rows: the first two thirds of the catalogue's rows, alternately newer and older or
+    // equal, some of the older ones deleted; then the new rows, among them deletes of keys the
+    // catalogue does not hold.
+    struct Row {
+        int id;
+        std::string key;
+        int version;
+    };
+    std::vector<Row> rows;
+    rows.reserve(size_t(n));
+    const int existing = n - third;
+    const int deleteEvery = halfDeletes > 0 ? std::max(1, (existing / 2) / halfDeletes) : 1;
+    int deleted = 0;
+    for (int id = 1; id <= existing; ++id) {
+        int version = id % 2 == 0 ? 3 : 1 + (id / 2) % 2;
+        if (id % 2 == 1 && deleted < halfDeletes && (id / 2) % deleteEvery == 0) {
+            version = -1;
+            ++deleted;
+        }
+        rows.push_back({id, "czesci:" + std::to_string(id), version});
+    }
+    const int gone = size.deletes - deleted;
+    const int fresh = n - existing;
+    const int goneEvery = gone > 0 ? std::max(1, fresh / gone) : 1;
+    for (int k = 0, g = 0; k < fresh; ++k) {
+        const int id = n + 1 + k;
+        if (g < gone && k % goneEvery == 0)
+            rows.push_back({id, "czesci:gone-" + std::to_string(g++), -1});
+        else
+            rows.push_back({id, "czesci:" + std::to_string(id), 1});
+    }
+    if (size.shuffled) {
+        Rng rng(CatalogueSeed);
+        for (size_t k = rows.size() - 1; k > 0; --k)
+            std::swap(rows[k], rows[size_t(rng.range(0, int(k)))]);
+    }
 
     std::unique_ptr<Database> db = freshDatabase(packageDatabase);
     Transaction tx(*db);
     PackageTable parts(*db, "czesci", partColumns());
-    for (int k : order) {
-        if (k < third - halfDeletes) { // new keys
-            const int id = n + 1 + k;
-            parts.add(partValues(part(id, 1)), "czesci:" + std::to_string(id), 1);
-        } else if (k < third) { // deletes of keys the catalogue does not hold
-            parts.add(partValues(part(n + 1 + k, 1)), "czesci:gone-" + std::to_string(k), -1);
-        } else if (k < 2 * third) { // newer: every column but the price is taken
-            const int id = k - third + 1;
-            parts.add(partValues(part(id, 1)), "czesci:" + std::to_string(id), 3);
-        } else if (k < n - halfDeletes) { // older or equal: nothing changes
-            const int id = k - third + 1;
-            parts.add(partValues(part(id, 1)), "czesci:" + std::to_string(id), 1 + k % 2);
-        } else { // deletes of keys the catalogue holds
-            const int id = k - third + 1;
-            parts.add(partValues(part(id, 1)), "czesci:" + std::to_string(id), -1);
-        }
-    }
+    for (const Row& r : rows)
+        parts.add(partValues(part(r.id, 1)), r.key, r.version);
     tx.commit();
 }
 

@@ -7,7 +7,9 @@
 //   and description rows deleted with version -1.
 // - The large mode writes a catalogue database and a package whose `czesci` tables each hold many
 //   rows: one third of the package rows new, one third newer, one third older or equal, and a few
-//   thousand deletes (half of them of keys the catalogue does not hold).
+//   thousand deletes (half of them of keys the catalogue does not hold). The package lists its rows
+//   as a dump of the manufacturer's table would: the catalogue's rows in their order, then the new
+//   ones; or shuffled.
 #include "catalogue.h"
 
 #include <string>
@@ -41,8 +43,9 @@ struct SampleUpdateSummary {
 SampleUpdateSummary writeSampleUpdate(const std::string& zipPath, const CatalogueSize& size = {});
 
 struct LargeUpdate {
-    int rows = 500000;  // rows of the catalogue's czesci and of the package's czesci
-    int deletes = 3000; // package rows with version -1
+    int rows = 500000;     // rows of the catalogue's czesci and of the package's czesci
+    int deletes = 3000;    // package rows with version -1
+    bool shuffled = false; // package rows in a random order instead of the manufacturer's table order
 };
 
 // Writes `dir`/baza11.db, a catalogue whose czesci holds `rows` parts (version 2), and

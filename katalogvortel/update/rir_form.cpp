@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScrollBar>
+#include <QTextCursor>
 
 Takt_form* rir_form = nullptr;
 
@@ -104,7 +106,13 @@ void Takt_form::Button3Click() {
 }
 
 void Takt_form::AppendLog(const QString& line) {
-    ui->Memo1->appendPlainText(line);
+    // A new last line, below the empty first one, and the log scrolled to it.
+    QTextCursor cursor(ui->Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(line);
+    QScrollBar* bar = ui->Memo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void Takt_form::RunEnded() {

@@ -57,16 +57,17 @@ void check(int rc, Statement& target, int param) {
 void bindPackageValue(Statement& target, int param, const Statement& source, int col, FieldType type) {
     sqlite3_stmt* t = target.handle();
     const int storage = sqlite3_column_type(source.handle(), col);
+    if (storage == SQLITE_INTEGER && type != FieldType::String) {
+        // A stored whole number reads as itself in every number and long-text field.
+        check(sqlite3_bind_int64(t, param, sqlite3_column_int64(source.handle(), col)), target, param);
+        return;
+    }
     const CellReading cell = ReadCell(source, col, type);
     if (cell.null) {
         check(sqlite3_bind_null(t, param), target, param);
         return;
     }
     if (type != FieldType::String) {
-        if (storage == SQLITE_INTEGER) {
-            check(sqlite3_bind_int64(t, param, sqlite3_column_int64(source.handle(), col)), target, param);
-            return;
-        }
         if (auto i = numtext::parseInteger(cell.text)) {
             check(sqlite3_bind_int64(t, param, *i), target, param);
             return;
@@ -98,8 +99,12 @@ class Batch {
 public:
     Batch(Database& db, const MergeOptions& o) : db_(db), rows_(o.batchRows), ms_(o.batchMilliseconds) {}
 
-    void rowDone() {
-        if (++count_ >= rows_ || std::chrono::steady_clock::now() - start_ >= std::chrono::milliseconds(ms_))
+    // After each package row; `wrote` when it ran a statement. Rows that change nothing do not
+    // count towards the batch's size, only towards its time.
+    void rowDone(bool wrote) {
+        if (wrote)
+            ++count_;
+        if (count_ >= rows_ || std::chrono::steady_clock::now() - start_ >= std::chrono::milliseconds(ms_))
             commit();
     }
     void begin() {
@@ -133,6 +138,19 @@ struct KeyRows {
     int more = -1;       // index into the lists of further rows
 };
 
+// The row id under a name that no column of the table takes; "" when every name is taken.
+std::string rowIdName(Database& db, const std::string& table) {
+    const std::vector<std::string> cols = db.columns(table);
+    for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+        bool taken = false;
+        for (const std::string& c : cols)
+            taken = taken || sameNameNoCase(c, alias);
+        if (!taken)
+            return alias;
+    }
+    return {};
+}
+
 // One catalogue table being merged: its key index and its prepared statements.
 class TableMerge {
 public:
@@ -146,7 +164,9 @@ public:
         }
         keyCol_ = fieldIndex(source_, "klucz", "Sqlite3Dataset2");
         verCol_ = fieldIndex(source_, "wer", "Sqlite3Dataset2");
-        rowId_ = rowIdName();
+        rowId_ = rowIdName(catalogue_, table_);
+        if (rowId_.empty())
+            throw DbError("Table " + table_ + " has no row id that the update can address");
         readIndex();
         prepare();
     }
@@ -156,8 +176,7 @@ public:
         Batch batch(catalogue_, options);
         while (source_.step()) {
             batch.begin();
-            mergeRow(c);
-            batch.rowDone();
+            batch.rowDone(mergeRow(c));
             if (stop && stop()) {
                 batch.commit();
                 return false;
@@ -168,19 +187,6 @@ public:
     }
 
 private:
-    std::string rowIdName() {
-        // The row id under a name that no column of the table takes.
-        const std::vector<std::string> cols = catalogue_.columns(table_);
-        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-            bool taken = false;
-            for (const std::string& c : cols)
-                taken = taken || sameNameNoCase(c, alias);
-            if (!taken)
-                return alias;
-        }
-        throw DbError("Table " + table_ + " has no row id that the update can address");
-    }
-
     void readIndex() {
         Statement st(catalogue_,
                      "select " + rowId_ + ", " + quoteIdentifier("klucz") + ", " + quoteIdentifier("wer") +
@@ -270,16 +276,19 @@ private:
         return true;
     }
 
-    void mergeRow(MergeCounters& c) {
+    // Merges the current package row; true when it ran a statement.
+    bool mergeRow(MergeCounters& c) {
         const CellReading keyCell = ReadCell(source_, keyCol_, types_[size_t(keyCol_)]);
         const std::string key = keyText(keyCell, types_[size_t(keyCol_)]);
         const std::int64_t version = VersionOf(ReadCell(source_, verCol_, types_[size_t(verCol_)]),
                                                types_[size_t(verCol_)], names_[size_t(verCol_)]);
         ++c.count;
 
+        bool wrote = false;
         auto found = index_.find(key);
         if (found != index_.end()) {
             if (version > localVersion(found->second)) {
+                wrote = true;
                 int param = 1;
                 for (int col : updateCols_)
                     bindPackageValue(*update_, param++, source_, col, types_[size_t(col)]);
@@ -290,6 +299,7 @@ private:
                 }
             }
         } else {
+            wrote = true;
             for (int col = 0; col < int(names_.size()); ++col)
                 bindPackageValue(*insert_, col + 1, source_, col, types_[size_t(col)]);
             if (!failed(runBound(*insert_), key)) {
@@ -305,6 +315,7 @@ private:
         }
 
         if (version == -1) {
+            wrote = true;
             std::string failure;
             if (found != index_.end())
                 failure = runOnRows(*delete_, 1, found->second);
@@ -315,6 +326,7 @@ private:
                     index_.erase(found);
             }
         }
+        return wrote;
     }
 
     Database& catalogue_;
@@ -402,6 +414,7 @@ std::string StatementFailedLine(const std::string& key, const std::string& messa
 MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptions& options,
                         const LogSink& log, const StopCheck& stop) {
     const std::vector<std::string> tables = listedTables(catalogue);
+    catalogue.exec("PRAGMA cache_size = -" + std::to_string(options.cacheKiB));
     log(options.pleaseWait);
     const int total = int(tables.size());
     for (int n = 1; n <= total; ++n) {

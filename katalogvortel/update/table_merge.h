@@ -37,10 +37,13 @@ struct MergeCounters {
 struct MergeOptions {
     // The first line of the log ("Please wait …" in the user's language).
     std::string pleaseWait;
-    // A batch is committed after this many package rows or this many milliseconds, whichever comes
-    // first, so that the windows and the price-list import are never locked out for long.
+    // A batch is committed after this many package rows that wrote or this many milliseconds,
+    // whichever comes first, so that the windows and the price-list import are never locked out for long.
     int batchRows = 5000;
     int batchMilliseconds = 100;
+    // Page cache of the catalogue connection while it merges, in KiB: a batch then writes the file
+    // only when it commits, so other connections read on until then.
+    int cacheKiB = 65536;
 };
 
 enum class MergeEnd { Finished, Stopped };

@@ -63,7 +63,15 @@ void TMyThread::handLine(const std::string& line) {
 }
 
 void TMyThread::handEnd() {
-    QMetaObject::invokeMethod(receiver_, handOver_.runEnded, Qt::QueuedConnection);
+    // A run that was asked to stop has been ended by the window already; a later run may be under
+    // way when this arrives.
+    QMetaObject::invokeMethod(
+        receiver_,
+        [shared = shared_, ended = handOver_.runEnded] {
+            if (!shared->stop)
+                ended();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMyThread::run() {
