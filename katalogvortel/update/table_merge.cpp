@@ -193,6 +193,11 @@ private:
                          " from " + quoteIdentifier(table_) + " order by " + rowId_,
                      "Sqlite3Dataset3");
         localVerType_ = fieldTypeOf(st.declaredType(2));
+        {
+            Statement count(catalogue_, "select count(*) from " + quoteIdentifier(table_), "Sqlite3Dataset3");
+            if (count.step())
+                index_.reserve(size_t(count.columnInt(0)));
+        }
         while (st.step()) {
             // The lookup binds the key as text, which finds stored texts (an empty one too) only.
             const int kind = sqlite3_column_type(st.handle(), 1);

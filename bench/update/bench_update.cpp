@@ -1,0 +1,220 @@
+// bench-update: the catalogue update's table merge of a large package against the best set-based
+// SQLite merge of the same data (ATTACH, UPDATE ... FROM of the newer rows sparing the price, INSERT
+// ... SELECT of the new keys, DELETE of the -1 keys, one transaction).
+//
+// The catalogue's czesci holds 500 000 rows; the package's czesci 500 000 rows: one third new, one
+// third newer, one third older or equal, among them 3 000 deletes. Each variant runs in a process of
+// its own on fresh copies of the two files, so that its peak memory is its own; the variants take
+// turns. Both must leave the same table. The package lists its rows as a dump of the manufacturer's
+// table does (the catalogue's rows in their order, the new ones after them); `--shuffled` puts them
+// in a random order.
+#include "database.h"
+#include "progfolder.h"
+#include "update/table_merge.h"
+#include "update_package.h"
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Rows = 500000;
+constexpr int Deletes = 3000;
+constexpr int Rounds = 3;
+
+void runMerge(const fs::path& dir) {
+    Database catalogue((dir / "baza11.db").string());
+    Database package((dir / "package.db").string());
+    update::MergeOptions options;
+    options.pleaseWait = "Please wait";
+    if (getenv("XB_ROWS"))
+        options.batchRows = atoi(getenv("XB_ROWS"));
+    if (getenv("XB_MS"))
+        options.batchMilliseconds = atoi(getenv("XB_MS"));
+    if (getenv("XB_CACHE"))
+        options.cacheKiB = atoi(getenv("XB_CACHE"));
+    if (getenv("XB_PRAGMA"))
+        catalogue.exec(getenv("XB_PRAGMA"));
+    std::vector<std::string> log;
+    if (update::MergeCatalogue(catalogue, package, options, [&log](const std::string& l) {
+            log.push_back(l);
+        }) != update::MergeEnd::Finished)
+        throw std::runtime_error("the merge did not finish");
+}
+
+void runSetBased(const fs::path& dir) {
+    Database db((dir / "baza11.db").string());
+    db.exec("ATTACH DATABASE " + std::string("'") + (dir / "package.db").string() + "' AS pk");
+    const std::vector<std::string> cols = db.columns("czesci");
+    std::string list, sets, values;
+    for (const std::string& c : cols) {
+        const std::string q = quoteIdentifier(c);
+        list += (list.empty() ? "" : ",") + q;
+        values += (values.empty() ? "n." : ",n.") + q;
+        if (c != "price")
+            sets += (sets.empty() ? "" : ",") + q + "=n." + q;
+    }
+    Transaction tx(db);
+    db.exec("UPDATE main.czesci SET " + sets +
+            " FROM pk.czesci AS n WHERE main.czesci.klucz = n.klucz AND n.wer > ifnull(main.czesci.wer, 0)");
+    db.exec("INSERT INTO main.czesci (" + list + ") SELECT " + values +
+            " FROM pk.czesci AS n WHERE NOT EXISTS (SELECT 1 FROM main.czesci AS c WHERE c.klucz = n.klucz)");
+    db.exec("DELETE FROM main.czesci WHERE klucz IN (SELECT klucz FROM pk.czesci WHERE wer = -1)");
+    tx.commit();
+}
+
+// The table's rows in key order, hashed, and their number.
+std::string fingerprint(const fs::path& dir) {
+    Database db((dir / "baza11.db").string());
+    std::string expr;
+    for (const std::string& c : db.columns("czesci"))
+        expr += (expr.empty() ? "" : "||'|'||") + std::string("quote(") + quoteIdentifier(c) + ")";
+    Statement st(db, "select " + expr + " from czesci order by klucz");
+    std::uint64_t h = 1469598103934665603ull;
+    long rows = 0;
+    while (st.step()) {
+        for (char c : st.columnTextView(0))
+            h = (h ^ std::uint8_t(c)) * 1099511628211ull;
+        h = (h ^ '\n') * 1099511628211ull;
+        ++rows;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%ld rows, %016llx", rows, static_cast<unsigned long long>(h));
+    return buf;
+}
+
+// One variant in a child process: its time and its peak resident memory in MiB.
+struct Result {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+Result runChild(const std::string& variant, const fs::path& dir) {
+    const std::string self = progfolder::executablePath();
+    std::vector<std::string> args = {self, "--variant", variant, dir.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path out = dir / "result.txt";
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + self);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("variant " + variant + " failed");
+    Result r;
+    FILE* f = std::fopen(out.string().c_str(), "r");
+    if (!f || std::fscanf(f, "%lf %lf", &r.seconds, &r.peakMiB) != 2)
+        throw std::runtime_error("no result from variant " + variant);
+    std::fclose(f);
+    return r;
+}
+
+int childMain(const std::string& variant, const fs::path& dir) {
+    try {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (variant == "merge")
+            runMerge(dir);
+        else
+            runSetBased(dir);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        FILE* f = std::fopen((dir / "result.txt").string().c_str(), "w");
+        std::fprintf(f, "%.6f %.1f\n", s, double(usage.ru_maxrss) / 1024.0);
+        std::fclose(f);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench-update (%s): %s\n", variant.c_str(), e.what());
+        return 1;
+    }
+}
+
+void freshCopy(const fs::path& from, const fs::path& to) {
+    fs::remove_all(to);
+    fs::create_directories(to);
+    for (const char* f : {"baza11.db", "package.db"})
+        fs::copy_file(from / f, to / f);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--variant") == 0)
+        return childMain(argv[2], argv[3]);
+    // --shuffled: the package rows in a random order instead of the manufacturer's table order.
+    const bool shuffled = argc == 2 && std::strcmp(argv[1], "--shuffled") == 0;
+
+    const fs::path root =
+        fs::temp_directory_path() / ("bench-update-" + std::to_string(std::random_device()()));
+    const fs::path templ = root / "template";
+    int status = 0;
+    try {
+        std::printf("generating a catalogue table and a package table of %d rows each (%d deletes) ...\n",
+                    Rows, Deletes);
+        demo::writeLargeDatabases(templ.string(), (templ / "package.db").string(),
+                                  {Rows, Deletes, getenv("XB_SHUF") != nullptr});
+
+        std::vector<double> mergeTimes, setTimes;
+        double mergePeak = 0, setPeak = 0;
+        std::string printMerge, printSet;
+        for (int r = 0; r < Rounds; ++r) {
+            const fs::path work = root / "work";
+            freshCopy(templ, work);
+            const Result m = runChild("merge", work);
+            mergeTimes.push_back(m.seconds);
+            mergePeak = std::max(mergePeak, m.peakMiB);
+            printMerge = fingerprint(work);
+
+            freshCopy(templ, work);
+            const Result s = runChild("set", work);
+            setTimes.push_back(s.seconds);
+            setPeak = std::max(setPeak, s.peakMiB);
+            printSet = fingerprint(work);
+        }
+        const double merge = median(mergeTimes);
+        const double set = median(setTimes);
+        std::printf("medians of %d rounds\n", Rounds);
+        std::printf("table merge (hash index, batches of %d rows or %d ms): %8.3f s, peak memory %6.1f MiB\n",
+                    update::MergeOptions().batchRows, update::MergeOptions().batchMilliseconds, merge,
+                    mergePeak);
+        std::printf(
+            "set-based SQL (ATTACH, UPDATE ... FROM, INSERT ... SELECT, DELETE, one transaction): %8.3f s, "
+            "peak memory %6.1f MiB\n",
+            set, setPeak);
+        std::printf("ratio: %.2f (goal: at most 2); peak memory goal: under 300 MiB\n", merge / set);
+        std::printf("same table: %s (%s)\n", printMerge == printSet ? "yes" : "NO", printMerge.c_str());
+        if (printMerge != printSet) {
+            std::printf("  set-based: %s\n", printSet.c_str());
+            status = 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench-update: %s\n", e.what());
+        status = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return status;
+}
