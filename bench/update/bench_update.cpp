@@ -42,14 +42,6 @@ void runMerge(const fs::path& dir) {
     Database package((dir / "package.db").string());
     update::MergeOptions options;
     options.pleaseWait = "Please wait";
-    if (getenv("XB_ROWS"))
-        options.batchRows = atoi(getenv("XB_ROWS"));
-    if (getenv("XB_MS"))
-        options.batchMilliseconds = atoi(getenv("XB_MS"));
-    if (getenv("XB_CACHE"))
-        options.cacheKiB = atoi(getenv("XB_CACHE"));
-    if (getenv("XB_PRAGMA"))
-        catalogue.exec(getenv("XB_PRAGMA"));
     std::vector<std::string> log;
     if (update::MergeCatalogue(catalogue, package, options, [&log](const std::string& l) {
             log.push_back(l);
@@ -174,8 +166,7 @@ int main(int argc, char** argv) {
     try {
         std::printf("generating a catalogue table and a package table of %d rows each (%d deletes) ...\n",
                     Rows, Deletes);
-        demo::writeLargeDatabases(templ.string(), (templ / "package.db").string(),
-                                  {Rows, Deletes, getenv("XB_SHUF") != nullptr});
+        demo::writeLargeDatabases(templ.string(), (templ / "package.db").string(), {Rows, Deletes, shuffled});
 
         std::vector<double> mergeTimes, setTimes;
         double mergePeak = 0, setPeak = 0;
