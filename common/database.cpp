@@ -27,8 +27,11 @@ std::string quoteIdentifier(std::string_view name) {
     return out;
 }
 
-Database::Database(const std::string& fileName) : fileName_(fileName) {
-    int rc = sqlite3_open_v2(fileName.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+Database::Database(const std::string& fileName) : Database(fileName, false) {}
+
+Database::Database(const std::string& fileName, bool oneThread) : fileName_(fileName) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (oneThread ? SQLITE_OPEN_NOMUTEX : 0);
+    int rc = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);

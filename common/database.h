@@ -54,6 +54,8 @@ public:
     static constexpr int BusyTimeoutMs = 5000;
 
     explicit Database(const std::string& fileName);
+    // `oneThread`: the connection is used by one thread only, so SQLite skips its own locking on it.
+    Database(const std::string& fileName, bool oneThread);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

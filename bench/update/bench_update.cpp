@@ -38,8 +38,9 @@ constexpr int Deletes = 3000;
 constexpr int Rounds = 3;
 
 void runMerge(const fs::path& dir) {
-    Database catalogue((dir / "baza11.db").string());
-    Database package((dir / "package.db").string());
+    // As the update pass opens them.
+    Database catalogue((dir / "baza11.db").string(), true);
+    Database package((dir / "package.db").string(), true);
     update::MergeOptions options;
     options.pleaseWait = "Please wait";
     std::vector<std::string> log;

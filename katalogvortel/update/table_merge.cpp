@@ -101,11 +101,14 @@ public:
 
     // After each package row; `wrote` when it ran a statement. Rows that change nothing do not
     // count towards the batch's size, only towards its time.
-    void rowDone(bool wrote) {
+    // True when it committed the batch.
+    bool rowDone(bool wrote) {
         if (wrote)
             ++count_;
-        if (count_ >= rows_ || std::chrono::steady_clock::now() - start_ >= std::chrono::milliseconds(ms_))
-            commit();
+        if (count_ < rows_ && std::chrono::steady_clock::now() - start_ < std::chrono::milliseconds(ms_))
+            return false;
+        commit();
+        return true;
     }
     void begin() {
         if (!tx_) {
@@ -176,13 +179,16 @@ public:
         Batch batch(catalogue_, options);
         while (source_.step()) {
             batch.begin();
-            batch.rowDone(mergeRow(c));
+            if (batch.rowDone(mergeRow(c)))
+                flushFailures();
             if (stop && stop()) {
                 batch.commit();
+                flushFailures();
                 return false;
             }
         }
         batch.commit();
+        flushFailures();
         return true;
     }
 
@@ -249,6 +255,14 @@ private:
         return rows.version;
     }
 
+    // The lines of the statements that failed in a batch go to the log once it is committed: the log
+    // may wait for another thread, which must not find the database locked meanwhile.
+    void flushFailures() {
+        for (const std::string& line : failures_)
+            log_(line);
+        failures_.clear();
+    }
+
     // Runs a statement on every local row of a key (the row id as its last parameter), all or none.
     std::string runOnRows(Statement& st, int rowIdParam, const KeyRows& rows) {
         if (rows.more < 0) {
@@ -277,7 +291,7 @@ private:
             return false;
         if (sqlite3_get_autocommit(catalogue_.handle()))
             throw DbError(failure);
-        log_(StatementFailedLine(key, failure));
+        failures_.push_back(StatementFailedLine(key, failure));
         return true;
     }
 
@@ -348,6 +362,7 @@ private:
     std::unordered_map<std::string, KeyRows> index_;
     std::vector<std::vector<std::int64_t>> more_;
     std::vector<std::string> badVersions_;
+    std::vector<std::string> failures_;
 
     std::vector<int> updateCols_;
     std::optional<Statement> insert_;
@@ -365,6 +380,34 @@ std::vector<std::string> listedTables(Database& catalogue) {
         names.push_back(keyText(ReadCell(st, col, type), type));
     return names;
 }
+
+// While the merge commits its many batches, the rollback journal is emptied at each commit instead
+// of being deleted and made anew (which costs a sync of the folder each time); afterwards it goes as
+// usual. Only a connection in the default journal mode is switched, and back.
+class JournalForBatches {
+public:
+    explicit JournalForBatches(Database& db) : db_(db) {
+        Statement mode(db_, "PRAGMA journal_mode");
+        switched_ = mode.step() && mode.columnText(0) == "delete";
+        if (switched_)
+            db_.exec("PRAGMA journal_mode = TRUNCATE");
+    }
+    ~JournalForBatches() {
+        if (!switched_)
+            return;
+        try {
+            db_.exec("PRAGMA journal_mode = DELETE");
+        } catch (const DbError&) {
+            // The connection goes with the pass; the next one opens in the default mode again.
+        }
+    }
+    JournalForBatches(const JournalForBatches&) = delete;
+    JournalForBatches& operator=(const JournalForBatches&) = delete;
+
+private:
+    Database& db_;
+    bool switched_ = false;
+};
 
 } // namespace
 
@@ -420,6 +463,7 @@ MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptio
                         const LogSink& log, const StopCheck& stop) {
     const std::vector<std::string> tables = listedTables(catalogue);
     catalogue.exec("PRAGMA cache_size = -" + std::to_string(options.cacheKiB));
+    JournalForBatches journal(catalogue);
     log(options.pleaseWait);
     const int total = int(tables.size());
     for (int n = 1; n <= total; ++n) {

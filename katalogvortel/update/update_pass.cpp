@@ -35,9 +35,10 @@ PassEnd Button1Click(const std::string& packagePath, const PassSite& site, const
     if (!fs::is_regular_file(packageDatabase, ec))
         return PassEnd::NoDatabase;
 
-    Database catalogue(site.catalogueDatabase);
+    // Both connections belong to this pass and its thread alone.
+    Database catalogue(site.catalogueDatabase, true);
     const std::u8string utf8 = packageDatabase.u8string();
-    Database packageDb(std::string(utf8.begin(), utf8.end()));
+    Database packageDb(std::string(utf8.begin(), utf8.end()), true);
     MergeOptions options = settings.merge;
     options.pleaseWait = site.pleaseWait;
     return MergeCatalogue(catalogue, packageDb, options, log, stop) == MergeEnd::Finished ? PassEnd::Finished

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -368,6 +370,25 @@ TEST_F(MergeTest, AStatementFailingWhileRunningIsLoggedWithItsKeyAndNotCounted) 
     EXPECT_EQ(Lines()[3], update::StatementFailedLine("b", "UNIQUE constraint failed: t.code"));
     EXPECT_EQ(std::vector<std::string>(Lines().begin() + 4, Lines().begin() + 8), CounterLines(1, 0, 0, 3));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"'a'|1|'A'", "'b'|1|'B'", "'m'|1|'M'"}));
+}
+
+TEST_F(MergeTest, FailureLinesReachTheLogWhenNoBatchHoldsTheDatabase) {
+    Table("klucz VARCHAR(40), wer INTEGER, code VARCHAR(9) UNIQUE",
+          "klucz VARCHAR(40), wer INTEGER, code VARCHAR(9)");
+    Local("'a', 1, 'A'");
+    for (int i = 0; i < 5; ++i)
+        Package("'n" + std::to_string(i) + "', 1, 'A'");
+    // The log's receiver writes the database itself, without waiting for a lock.
+    Database other(cat().fileName());
+    sqlite3_busy_timeout(other.handle(), 0);
+    std::vector<std::string> lines;
+    MergeOptions o = Options();
+    o.batchRows = 2;
+    MergeCatalogue(cat(), pkg(), o, [&](const std::string& line) {
+        other.exec("BEGIN IMMEDIATE; ROLLBACK;");
+        lines.push_back(line);
+    });
+    EXPECT_EQ(lines.size(), 2u + 5 + 5 + 1);
 }
 
 TEST_F(MergeTest, AFailingUpdateOfAKeyWithSeveralRowsChangesNoneOfThem) {
