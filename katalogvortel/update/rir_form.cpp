@@ -51,7 +51,7 @@ Takt_form::~Takt_form() {
 }
 
 void Takt_form::FormCreate() {
-    Sqlite3Dataset4.SetFileName(DatabasePath().toStdString());
+    BindToCatalogue({&Sqlite3Dataset4});
 }
 
 void Takt_form::FormShow() {
