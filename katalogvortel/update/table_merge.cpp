@@ -4,9 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 namespace update {
@@ -154,6 +155,97 @@ std::string rowIdName(Database& db, const std::string& table) {
     return {};
 }
 
+// The keys of a catalogue table with their rows: an open-addressing hash table over one block of
+// entries and one text of all keys, so that half a million keys cost a few allocations. A removed
+// key stays as an entry marked absent and comes back when it is added again.
+class KeyIndex {
+public:
+    void reserve(size_t keys) {
+        entries_.reserve(keys);
+        size_t slots = 16;
+        while (slots < keys * 2)
+            slots <<= 1;
+        if (slots > slots_.size())
+            rehash(slots);
+    }
+
+    KeyRows* find(std::string_view key) {
+        if (slots_.empty())
+            return nullptr;
+        const std::uint32_t at = slotOf(key, hashOf(key));
+        return at && entries_[at - 1].present ? &entries_[at - 1].rows : nullptr;
+    }
+
+    // The rows of the key, made (or brought back) empty when the key was absent: then `added`.
+    KeyRows& insert(std::string_view key, bool& added) {
+        if ((entries_.size() + 1) * 2 > slots_.size())
+            rehash(std::max<size_t>(16, slots_.size() * 2));
+        const std::uint64_t hash = hashOf(key);
+        size_t i = hash & (slots_.size() - 1);
+        while (const std::uint32_t at = slots_[i]) {
+            Entry& e = entries_[at - 1];
+            if (e.hash == hash && keyOf(e) == key) {
+                added = !e.present;
+                if (added)
+                    e.rows = KeyRows();
+                e.present = true;
+                return e.rows;
+            }
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        entries_.push_back({hash, keys_.size(), key.size(), KeyRows(), true});
+        keys_.append(key);
+        slots_[i] = std::uint32_t(entries_.size());
+        added = true;
+        return entries_.back().rows;
+    }
+
+    void erase(std::string_view key) {
+        if (const std::uint32_t at = slots_.empty() ? 0 : slotOf(key, hashOf(key)))
+            entries_[at - 1].present = false;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t hash;
+        size_t offset; // in keys_
+        size_t length;
+        KeyRows rows;
+        bool present;
+    };
+
+    static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    std::string_view keyOf(const Entry& e) const {
+        return std::string_view(keys_).substr(e.offset, e.length);
+    }
+
+    // The entry number (from 1) of the key, or 0.
+    std::uint32_t slotOf(std::string_view key, std::uint64_t hash) const {
+        for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const std::uint32_t at = slots_[i];
+            if (!at)
+                return 0;
+            const Entry& e = entries_[at - 1];
+            if (e.hash == hash && keyOf(e) == key)
+                return at;
+        }
+    }
+
+    void rehash(size_t slots) {
+        slots_.assign(slots, 0);
+        for (size_t n = 0; n < entries_.size(); ++n) {
+            size_t i = entries_[n].hash & (slots - 1);
+            while (slots_[i])
+                i = (i + 1) & (slots - 1);
+            slots_[i] = std::uint32_t(n + 1);
+        }
+    }
+
+    std::vector<Entry> entries_;
+    std::string keys_;
+    std::vector<std::uint32_t> slots_;
+};
+
 // One catalogue table being merged: its key index and its prepared statements.
 class TableMerge {
 public:
@@ -210,9 +302,8 @@ private:
             if (kind == SQLITE_NULL || kind == SQLITE_BLOB)
                 continue;
             const std::int64_t rowid = st.columnInt(0);
-            std::string key(st.columnTextView(1));
-            auto [it, added] = index_.try_emplace(std::move(key));
-            KeyRows& rows = it->second;
+            bool added = false;
+            KeyRows& rows = index_.insert(st.columnTextView(1), added);
             if (added) {
                 rows.first = rowid;
                 const CellReading ver = ReadCell(st, 2, localVerType_);
@@ -304,17 +395,17 @@ private:
         ++c.count;
 
         bool wrote = false;
-        auto found = index_.find(key);
-        if (found != index_.end()) {
-            if (version > localVersion(found->second)) {
+        KeyRows* found = index_.find(key);
+        if (found) {
+            if (version > localVersion(*found)) {
                 wrote = true;
                 int param = 1;
                 for (int col : updateCols_)
                     bindPackageValue(*update_, param++, source_, col, types_[size_t(col)]);
-                if (!failed(runOnRows(*update_, param, found->second), key)) {
+                if (!failed(runOnRows(*update_, param, *found), key)) {
                     ++c.update;
-                    found->second.version = version;
-                    found->second.badVersion = -1;
+                    found->version = version;
+                    found->badVersion = -1;
                 }
             }
         } else {
@@ -325,10 +416,10 @@ private:
                 ++c.add;
                 // A row inserted with a null key is found by no later lookup.
                 if (!keyCell.null) {
-                    KeyRows rows;
-                    rows.first = catalogue_.lastInsertRowId();
-                    rows.version = version;
-                    found = index_.emplace(key, rows).first;
+                    bool added = false;
+                    found = &index_.insert(key, added);
+                    found->first = catalogue_.lastInsertRowId();
+                    found->version = version;
                 }
             }
         }
@@ -336,13 +427,13 @@ private:
         if (version == -1) {
             wrote = true;
             std::string failure;
-            if (found != index_.end())
-                failure = runOnRows(*delete_, 1, found->second);
+            if (found)
+                failure = runOnRows(*delete_, 1, *found);
             if (!failed(failure, key)) {
                 ++c.update;
                 ++c.del;
-                if (found != index_.end())
-                    index_.erase(found);
+                if (found)
+                    index_.erase(key);
             }
         }
         return wrote;
@@ -359,7 +450,7 @@ private:
     std::string rowId_;
     FieldType localVerType_ = FieldType::Integer;
 
-    std::unordered_map<std::string, KeyRows> index_;
+    KeyIndex index_;
     std::vector<std::vector<std::int64_t>> more_;
     std::vector<std::string> badVersions_;
     std::vector<std::string> failures_;
