@@ -6,10 +6,11 @@
 // the key's rows. The log lines and the four counters of each table are the ones the user reads in
 // the update window.
 //
-// How it stays fast on large tables: the catalogue table's keys and versions are read once into a
-// hash index, the statements are prepared once per table, the package table is read row by row, and
-// the work is committed in short batches. A failure rolls back only the batch under way; running the
-// same package again completes the work.
+// How it stays fast on large tables: the catalogue table's keys, with the row ids and the version of
+// their rows, are read once into a hash index; the update and the delete reach those rows by row id
+// (the same rows that a look-up by key finds); the statements are prepared once per table; the
+// package table is read row by row; and the work is committed in short batches. A failure rolls back
+// only the batch under way; running the same package again completes the work.
 #include "database.h"
 #include "dataset.h"
 
