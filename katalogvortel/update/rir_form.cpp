@@ -1,4 +1,5 @@
 #include "update/rir_form.h"
+#include "update/price_list_import.h"
 
 #include "shell/messages.h"
 #include "shell/parametry.h"
@@ -128,6 +129,17 @@ void Takt_form::StopUpdate() {
     RunEnded();
 }
 
+// The price-list group's Load: runs on the GUI thread beside a running update, with its own dataset.
 void Takt_form::Button2Click() {
-    // Price-list import: see price_list_import.
+    price_list::LoadControls controls;
+    controls.chooseFile = [this]() -> std::optional<QString> {
+        QString path;
+        if (!ChooseFile(OpenDialog2, path))
+            return std::nullopt;
+        return path;
+    };
+    controls.setPath = [this](const QString& text) { ui->Edit2->setText(text); };
+    controls.clearLog = [this] { ui->Memo2->clear(); };
+    controls.appendLog = [this](const QString& block) { ui->Memo2->appendPlainText(block); };
+    price_list::LoadClick(controls, Sqlite3Dataset4);
 }
