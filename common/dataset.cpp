@@ -28,8 +28,10 @@ std::int64_t Field::AsInteger() const {
         return *i;
     if (auto d = numtext::parseFloat(t); d && type_ == FieldType::Float) {
         const double rounded = std::nearbyint(*d); // halves to even
-        if (std::fabs(rounded) < 9.2e18)
+        // Every whole double in [-2^63, 2^63) is a 64-bit integer.
+        if (rounded >= -0x1p63 && rounded < 0x1p63)
             return static_cast<std::int64_t>(rounded);
+        throw DbError("\"" + std::string(t) + "\" is too large for a whole number (field " + name_ + ")");
     }
     throw DbError("\"" + std::string(t) + "\" is not a valid integer (field " + name_ + ")");
 }

@@ -24,7 +24,8 @@ public:
 
     bool IsNull() const;
     std::string AsString() const; // "" for NULL; floats with "." as separator
-    // 0 for NULL; a float rounded (halves to even); throws DbError for a text that is no number.
+    // 0 for NULL; a float rounded (halves to even); throws DbError for a text that is no number and
+    // for a float outside the range of 64-bit integers.
     std::int64_t AsInteger() const;
     double AsFloat() const; // 0 for NULL; throws DbError for a text that is no number
 

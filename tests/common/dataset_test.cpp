@@ -274,11 +274,20 @@ TEST_F(DatasetTest, AsIntegerRoundsAFloatAndRefusesOtherText) {
         const char* column;
         std::int64_t value; // -999: DbError
     } cases[] = {
-        {SqlValue::real(2.7), "f", 3},       {SqlValue::real(-2.7), "f", -3},
-        {SqlValue::real(2.5), "f", 2},       {SqlValue::real(3.5), "num", 4},
-        {SqlValue::integer(12), "i", 12},    {SqlValue::null(), "i", 0},
-        {SqlValue::text("12"), "vc", 12},    {SqlValue::text("12.5"), "vc", -999},
+        {SqlValue::real(2.7), "f", 3},
+        {SqlValue::real(-2.7), "f", -3},
+        {SqlValue::real(2.5), "f", 2},
+        {SqlValue::real(3.5), "num", 4},
+        {SqlValue::integer(12), "i", 12},
+        {SqlValue::null(), "i", 0},
+        {SqlValue::text("12"), "vc", 12},
+        {SqlValue::text("12.5"), "vc", -999},
         {SqlValue::text("Fan"), "vc", -999},
+        // Near the ends of the 64-bit range (SQLite gives a float as text with 15 digits).
+        {SqlValue::real(-9.22337203599585e18), "f", static_cast<std::int64_t>(-9.22337203599585e18)},
+        {SqlValue::real(9.22337203685477e18), "f", static_cast<std::int64_t>(9.22337203685477e18)},
+        {SqlValue::real(9.3e18), "f", -999},
+        {SqlValue::real(-1e300), "num", -999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column + std::string(" ") + std::to_string(c.value));
