@@ -4,7 +4,7 @@ BUILD   ?= build/cmake
 DEMO    ?= build/demo
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test demo run bench clean format format-check
+.PHONY: all deps configure build test test-sanitize fuzz fuzz-build demo run bench clean format format-check
 
 all: build
 
@@ -19,6 +19,37 @@ build: configure
 
 test: format-check build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of
+# its own. Any finding fails the test that shows it; leaks that belong to Qt and fontconfig alone are
+# suppressed in tests/lsan-suppressions.txt. Test discovery runs the programs at build time, so the
+# build sees the same options.
+SANITIZE_BUILD ?= build/sanitize
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON >/dev/null
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The libFuzzer targets of fuzz/ built with clang in a build folder of their own, each run for
+# FUZZ_SECONDS (a longer run is `make fuzz FUZZ_SECONDS=3600`; FUZZ_TARGETS="dataset order_mail"
+# runs only those; FUZZ_RUNS=N runs N inputs each instead, and FUZZ_RUNS=0 only the seeds).
+# Fails on a crash, a failed check, a leak, a hang or an out-of-memory.
+FUZZ_BUILD   ?= build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+FUZZ_RUNS    ?=
+
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD) --target fuzz_all -j $(JOBS)
+
+fuzz: fuzz-build
+	@FUZZ_RUNS="$(FUZZ_RUNS)" bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The sample installation: a complete program folder in $(DEMO). The data is written once;
 # the programs are copied in on every call so that it always runs the current build.
