@@ -82,8 +82,15 @@ bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs) {
         return false;
     }
     if (!process->waitForFinished(waitMs) && process->state() != QProcess::NotRunning) {
-        // Still running: it has the URL. It is freed when it ends; the program may end first.
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        // Still running: it has the URL. Deleting a QProcess kills its program, so the opener is
+        // kept in a list that lives as long as the catalogue, until it ends and is freed; one that
+        // outlives the catalogue is left running.
+        static auto* const runningOpeners = new QList<QProcess*>;
+        runningOpeners->append(process);
+        QObject::connect(process, &QProcess::finished, process, [process] {
+            runningOpeners->removeOne(process);
+            process->deleteLater();
+        });
         return true;
     }
     const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
