@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,23 @@ void place(const std::string& path, bool present, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// What readVersionText must give for a file's bytes: everything up to the first CR or LF.
-std::string firstLine(bool present, const std::string& bytes) {
+// What readVersionText must give for a file's bytes: everything up to the first CR or LF; nothing
+// (the file is refused) when that line holds a zero byte or is longer than the launcher reads.
+std::optional<std::string> firstLine(bool present, const std::string& bytes) {
     if (!present)
         return vostart::MissingVersion;
-    return bytes.substr(0, bytes.find_first_of("\r\n"));
+    std::string line = bytes.substr(0, bytes.find_first_of("\r\n"));
+    if (line.find('\0') != std::string::npos || line.size() > vostart::MaxVersionLineBytes)
+        return std::nullopt;
+    return line;
+}
+
+std::optional<std::string> readVersion(const std::string& path) {
+    try {
+        return vostart::readVersionText(path);
+    } catch (const vostart::LauncherError&) {
+        return std::nullopt;
+    }
 }
 
 int sign(int v) {
@@ -73,21 +86,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     place(stagedPath, stagedPresent, stagedBytes);
     place(installedPath, installedPresent, installedBytes);
 
-    const std::string staged = vostart::readVersionText(stagedPath);
-    const std::string installed = vostart::readVersionText(installedPath);
-    FUZZ_CHECK(staged == firstLine(stagedPresent, stagedBytes), "staged version is the file's first line");
-    FUZZ_CHECK(installed == firstLine(installedPresent, installedBytes),
+    const std::optional<std::string> stagedRead = readVersion(stagedPath);
+    const std::optional<std::string> installedRead = readVersion(installedPath);
+    FUZZ_CHECK(stagedRead == firstLine(stagedPresent, stagedBytes),
+               "staged version is the file's first line");
+    FUZZ_CHECK(installedRead == firstLine(installedPresent, installedBytes),
                "installed version is the file's first line");
+
+    std::vector<std::string> started;
+    std::vector<std::string> errors;
+    const auto errorBox = [&](const std::string&, const std::string& text) { errors.push_back(text); };
+    const auto starter = [&](const std::string& program) { started.push_back(program); };
+    if (!stagedRead || !installedRead) {
+        // A refused version file stops the launcher with an error box before anything is started.
+        FUZZ_CHECK(vostart::runLauncher(folder, errorBox, starter) == 1 && errors.size() == 1 &&
+                       started.empty(),
+                   "a refused version file is an error and starts nothing");
+        return 0;
+    }
+    const std::string& staged = *stagedRead;
+    const std::string& installed = *installedRead;
 
     const int order = vostart::compareVersionTexts(staged, installed);
     FUZZ_CHECK(sign(order) == byteOrder(staged, installed), "comparison is the byte order");
     FUZZ_CHECK(sign(order) == -sign(vostart::compareVersionTexts(installed, staged)),
                "comparison is antisymmetric");
 
-    std::vector<std::string> started;
-    std::vector<std::string> errors;
-    const auto errorBox = [&](const std::string&, const std::string& text) { errors.push_back(text); };
-    const auto starter = [&](const std::string& program) { started.push_back(program); };
     const std::string catalogue = folder + progfolder::CatalogueExe;
 
     FUZZ_CHECK(vostart::runLauncher(folder, errorBox, starter) == 0 && errors.empty(),
