@@ -1,5 +1,6 @@
 // The list description of the part card. Any values in: the description made from them, encoded and
-// decoded, gives the same values. Any text in: decoding gives a description (or none) that encodes
+// decoded, gives the same values (prices are finite by contract; one that is not is refused on
+// decoding, never read as another price). Any text in: decoding gives a description (or none) that encodes
 // and decodes to itself, and its statement has a value for every parameter.
 #include "browsing/list_description.h"
 #include "fuzz_check.h"
@@ -58,6 +59,12 @@ bool sameValues(const ListDescription& a, const ListDescription& b) {
            samePrice(x.highestPrice, y.highestPrice) && x.producerId == y.producerId;
 }
 
+bool finitePrices(const ListDescription& d) {
+    const PartsSearchConditions& c = d.search();
+    return (!c.lowestPrice || std::isfinite(*c.lowestPrice)) &&
+           (!c.highestPrice || std::isfinite(*c.highestPrice));
+}
+
 void checkStatement(const ListDescription& d) {
     if (d.kind() == ListDescription::Kind::None) {
         FUZZ_CHECK(d.statement().empty() && d.params().empty(), "no list has no statement");
@@ -75,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.ConsumeBool()) {
         const ListDescription made = fromValues(in);
         const QString encoded = made.encode();
+        if (!finitePrices(made)) {
+            // Prices are finite by contract; one that is not must never come back as another price.
+            FUZZ_CHECK(ListDescription::decode(encoded).kind() == ListDescription::Kind::None,
+                       "a description with a price that is no finite number is refused");
+            return 0;
+        }
         if (!sameValues(ListDescription::decode(encoded), made))
             std::fprintf(stderr, "encoded: %s\n", encoded.toUtf8().constData());
         FUZZ_CHECK(sameValues(ListDescription::decode(encoded), made), "values round-trip");
