@@ -26,9 +26,9 @@
 // database between two batches: a batch first waits for its write turn (update/write_turn.h), so
 // that the import and the update alternate batch by batch, then takes the write lock and reads its
 // parts inside its own transaction, so it sees them as they are then. While it waits for its turn,
-// or the database is locked by another connection, the import waits (Database::BusyTimeoutMs at a time) and
-// lets the caller go on with its own work meanwhile (Options::whileLocked), so that a worker waiting for the
-// user-interface thread can finish its batch.
+// or for a lock another connection holds (Database::BusyTimeoutMs at a time), it lets the caller go
+// on with its own work (Options::whileLocked), so that a worker waiting for the user-interface
+// thread can finish its batch.
 #include "database.h"
 
 #include <QString>
