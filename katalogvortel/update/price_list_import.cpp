@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "numtext.h"
 #include "shell/parametry.h"
+#include "update/write_turn.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,6 +140,7 @@ public:
         const int rows = std::max(1, options_.batchRows);
         std::optional<std::int64_t> after;
         for (;;) {
+            WriteTurn turn(db_.fileName(), options_.whileLocked);
             db_.exec("BEGIN IMMEDIATE");
             bool more = false;
             try {

@@ -23,11 +23,12 @@
 // in the order of their row ids, a short batch per transaction, and every part whose folded code has
 // a price gets it through one prepared update by row id; so each page of the parts table is written
 // once, not once per batch. Another connection (the catalogue update on its worker) may write the
-// database between two batches: a batch takes the write lock when it begins and reads its parts
-// inside its own transaction, so it sees them as they are then. While the database is locked by
-// another connection the import waits (Database::BusyTimeoutMs at a time) and lets the caller go on
-// with its own work meanwhile (Options::whileLocked), so that a worker waiting for the
-// user-interface thread can finish its batch.
+// database between two batches: a batch first waits for its write turn (update/write_turn.h), so
+// that the import and the update alternate batch by batch, then takes the write lock and reads its
+// parts inside its own transaction, so it sees them as they are then. While it waits for its turn,
+// or for a lock another connection holds (Database::BusyTimeoutMs at a time), it lets the caller go
+// on with its own work (Options::whileLocked), so that a worker waiting for the user-interface
+// thread can finish its batch.
 #include "database.h"
 
 #include <QString>
@@ -98,8 +99,9 @@ struct Options {
     std::string finished; // last line of the log, once every price is written
     // Receives the log in blocks of whole lines, in order.
     std::function<void(const std::vector<std::string>& lines)> log;
-    // Called again and again while another connection holds the database locked (for instance to let
-    // the user-interface thread take a log line from the update worker). Must not throw.
+    // Called again and again while another writer has the write turn or another connection holds the
+    // database locked (for instance to let the user-interface thread take a log line from the update
+    // worker). Must not throw.
     std::function<void()> whileLocked;
     // Called after each committed batch but the last.
     std::function<void()> afterBatch;

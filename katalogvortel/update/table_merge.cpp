@@ -1,6 +1,7 @@
 #include "update/table_merge.h"
 
 #include "numtext.h"
+#include "update/write_turn.h"
 
 #include <sqlite3.h>
 
@@ -94,7 +95,8 @@ std::string runBound(Statement& st) {
     }
 }
 
-// Transactions of a few thousand rows or about 100 ms. Destroying it unfinished rolls back the batch
+// Transactions of a few thousand rows or about 100 ms, each in a write turn of its own, so that the
+// price-list import can write between two of them. Destroying it unfinished rolls back the batch
 // under way.
 class Batch {
 public:
@@ -113,6 +115,7 @@ public:
     }
     void begin() {
         if (!tx_) {
+            turn_.emplace(db_.fileName());
             tx_.emplace(db_);
             count_ = 0;
             start_ = std::chrono::steady_clock::now();
@@ -122,6 +125,7 @@ public:
         if (tx_) {
             tx_->commit();
             tx_.reset();
+            turn_.reset();
         }
     }
 
@@ -129,6 +133,7 @@ private:
     Database& db_;
     int rows_;
     int ms_;
+    std::optional<WriteTurn> turn_; // given up after the transaction has ended
     std::optional<Transaction> tx_;
     int count_ = 0;
     std::chrono::steady_clock::time_point start_;

@@ -39,7 +39,8 @@ struct MergeOptions {
     // The first line of the log ("Please wait …" in the user's language).
     std::string pleaseWait;
     // A batch is committed after this many package rows that wrote or this many milliseconds,
-    // whichever comes first, so that the windows and the price-list import are never locked out for long.
+    // whichever comes first, so that the windows and the price-list import are never locked out for long;
+    // each batch waits for its write turn at the catalogue (update/write_turn.h).
     int batchRows = 5000;
     int batchMilliseconds = 100;
     // Page cache of the catalogue connection while it merges, in KiB: a batch then writes the file
