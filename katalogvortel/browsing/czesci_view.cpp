@@ -83,10 +83,10 @@ Tczesci_view::Tczesci_view(QWidget* parent) : KvWindow(parent), ui(std::make_uni
     for (QLineEdit* box : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4})
         box->installEventFilter(this);
 
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
-    connect(ui->Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(); }); });
+    OnClick(ui->Button1, [this] { Button1Click(); });
+    OnClick(ui->Button2, [this] { Button2Click(); });
+    OnClick(ui->Button3, [this] { Button3Click(); });
+    OnClick(ui->Button4, [this] { Button4Click(); });
     connect(ui->CheckBox1, &QCheckBox::toggled, this, [this] { RunHandler([this] { CheckBox1Change(); }); });
 }
 

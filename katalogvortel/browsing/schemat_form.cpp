@@ -91,10 +91,10 @@ Tschemat_form::Tschemat_form(QWidget* parent) : KvWindow(parent), ui(std::make_u
                 ListView1SelectionChanged(selected, deselected);
             });
     ui->ListView1->viewport()->installEventFilter(this);
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
-    connect(ui->Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(); }); });
+    OnClick(ui->Button1, [this] { Button1Click(); });
+    OnClick(ui->Button2, [this] { Button2Click(); });
+    OnClick(ui->Button3, [this] { Button3Click(); });
+    OnClick(ui->Button4, [this] { Button4Click(); });
     FormCreate();
 }
 

@@ -71,9 +71,9 @@ Turzadzenia_form::Turzadzenia_form(QWidget* parent)
         PopupMenu1->popup(ui->TreeView1->viewport()->mapToGlobal(pos));
     });
 
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { wyp_liste(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { wyp_liste(); }); });
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    OnClick(ui->Button3, [this] { wyp_liste(); });
+    OnClick(ui->Button2, [this] { wyp_liste(); });
+    OnClick(ui->Button1, [this] { Button1Click(); });
     connect(ui->CheckBox1, &QCheckBox::toggled, this, [this](bool on) { ui->ComboBox1->setEnabled(on); });
     connect(ui->CheckBox2, &QCheckBox::toggled, this, [this](bool on) { ui->Edit1->setEnabled(on); });
     ui->ComboBox1->setEnabled(ui->CheckBox1->isChecked());

@@ -50,14 +50,14 @@ Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui
     Zamowienie_eDataset.Subscribe([this](Dataset::Event) { FollowLines(); });
     FollowLines();
 
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
-    connect(ui->Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(); }); });
-    connect(ui->Button5, &QPushButton::clicked, this, [this] { RunHandler([this] { Button5Click(); }); });
-    connect(ui->Button6, &QPushButton::clicked, this, [this] { RunHandler([this] { Button6Click(); }); });
-    connect(ui->Button7, &QPushButton::clicked, this, [this] { RunHandler([this] { Button7Click(); }); });
-    connect(ui->Button8, &QPushButton::clicked, this, [this] { RunHandler([this] { Button8Click(); }); });
+    OnClick(ui->Button1, [this] { Button1Click(); });
+    OnClick(ui->Button2, [this] { Button2Click(); });
+    OnClick(ui->Button3, [this] { Button3Click(); });
+    OnClick(ui->Button4, [this] { Button4Click(); });
+    OnClick(ui->Button5, [this] { Button5Click(); });
+    OnClick(ui->Button6, [this] { Button6Click(); });
+    OnClick(ui->Button7, [this] { Button7Click(); });
+    OnClick(ui->Button8, [this] { Button8Click(); });
     connect(ui->Edit2, &QLineEdit::editingFinished, this,
             [this] { RunHandler([this] { Edit2EditingDone(); }); });
     connect(ui->Edit3, &QLineEdit::textEdited, this, [this] { RunHandler([this] { CodeEdited(); }); });

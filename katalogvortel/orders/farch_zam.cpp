@@ -49,9 +49,9 @@ Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent), ui(std::make_unique<
             RunHandler([this] { Datasource1DataChange(); });
     });
 
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
+    OnClick(ui->Button1, [this] { Button1Click(); });
+    OnClick(ui->Button2, [this] { Button2Click(); });
+    OnClick(ui->Button3, [this] { Button3Click(); });
     connect(ui->DBGrid1, &QTableView::clicked, this, [this] { RunHandler([this] { DBGrid1CellClick(); }); });
     ui->DBGrid1->viewport()->installEventFilter(this);
 }

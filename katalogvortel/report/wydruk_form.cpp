@@ -11,8 +11,8 @@ TWydrukForm::TWydrukForm(QWidget* AOWNER) : KvWindow(AOWNER), ui(std::make_uniqu
     ui->setupUi(this);
     setObjectName(QStringLiteral("WydrukForm"));
     setWindowFlags(Qt::Dialog);
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+    OnClick(ui->Button1, [this] { Button1Click(); });
+    OnClick(ui->Button2, [this] { Button2Click(); });
     ui->Button1->setFocus();
     FormCreate();
 }

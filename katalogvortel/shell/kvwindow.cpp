@@ -7,6 +7,7 @@
 #include "shell/messages.h"
 #include "shell/parametry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
@@ -147,4 +148,8 @@ void RunHandler(const std::function<void()>& handler) {
 
 QString UnknownExceptionText() {
     return texts::UnknownException();
+}
+
+void KvWindow::OnClick(QAbstractButton* button, std::function<void()> handler) {
+    connect(button, &QAbstractButton::clicked, this, [handler = std::move(handler)] { RunHandler(handler); });
 }

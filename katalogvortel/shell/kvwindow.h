@@ -18,6 +18,7 @@
 #include <initializer_list>
 
 class Dataset;
+class QAbstractButton;
 
 enum class CloseAction { None, Hide, Free };
 
@@ -45,6 +46,9 @@ protected:
     virtual void FormActivate() {}
 
     void RegisterOperation(const QString& name, Operation op);
+
+    // Runs `handler` through the exception report (RunHandler) whenever `button` is clicked.
+    void OnClick(QAbstractButton* button, std::function<void()> handler);
 
     // Binds the window's datasets to the catalogue database (DatabasePath()); a window does it once,
     // when it is made.

@@ -54,7 +54,7 @@ Tmain_form::Tmain_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<
     ui->Label3->installEventFilter(this);
     ui->Memo1->setFocus();
 
-    connect(ui->Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+    OnClick(ui->Button1, [this] { Button1Click(); });
     FormCreate();
 }
 

@@ -59,11 +59,11 @@ Tnag_form::Tnag_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui
     }
     ui->klawisz1->setFocus();
 
-    connect(ui->klawisz1, &QPushButton::clicked, this, [this] { RunHandler([this] { klawisz1Click(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
-    connect(ui->Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(); }); });
-    connect(ui->Button5, &QPushButton::clicked, this, [this] { RunHandler([this] { Button5Click(); }); });
+    OnClick(ui->klawisz1, [this] { klawisz1Click(); });
+    OnClick(ui->Button2, [this] { Button2Click(); });
+    OnClick(ui->Button3, [this] { Button3Click(); });
+    OnClick(ui->Button4, [this] { Button4Click(); });
+    OnClick(ui->Button5, [this] { Button5Click(); });
 }
 
 Tnag_form::~Tnag_form() = default;

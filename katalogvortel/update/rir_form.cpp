@@ -39,8 +39,8 @@ Takt_form::Takt_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui
     OpenDialog1 = makeOpenDialog(this, "OpenDialog1", PackageFilter);
     OpenDialog2 = makeOpenDialog(this, "OpenDialog2", PriceListFilter);
 
-    connect(ui->Button3, &QPushButton::clicked, this, [this] { RunHandler([this] { Button3Click(); }); });
-    connect(ui->Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+    OnClick(ui->Button3, [this] { Button3Click(); });
+    OnClick(ui->Button2, [this] { Button2Click(); });
     // The program ends by leaving its event loop: a running update stops at a batch boundary first.
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { StopUpdate(); });
