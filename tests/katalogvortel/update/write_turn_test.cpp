@@ -201,10 +201,15 @@ TEST(WriteTurn, TheMergeAndThePriceListTakeTurnsBatchByBatch) {
         ++interleaved;
     }
     EXPECT_GE(interleaved, 3);
-    // Every part of the list that the merge kept has its price.
-    Statement kept(observer, "select count(*) from czesci where id_czesci <= " + std::to_string(Rows));
+    // Every part of the list that the merge kept has its price. A part that the merge deleted after
+    // the import had written it counts as written but is no longer there.
+    const std::string listed = "select count(*) from czesci where id_czesci <= " + std::to_string(Rows);
+    Statement kept(observer, listed);
     ASSERT_TRUE(kept.step());
-    EXPECT_EQ(r.partsUpdated, kept.columnInt(0));
+    Statement priced(observer, listed + " and price = id_czesci % 500 + 0.5");
+    ASSERT_TRUE(priced.step());
+    EXPECT_EQ(priced.columnInt(0), kept.columnInt(0));
+    EXPECT_GE(r.partsUpdated, kept.columnInt(0));
 }
 
 } // namespace
