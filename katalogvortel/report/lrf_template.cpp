@@ -6,11 +6,20 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
 
 namespace {
+
+// Positions, sizes, margins and gaps are held to this many units either way (about 280 m): far
+// beyond any paper, and small enough that adding a few of them up never overflows an int.
+constexpr int kMaxUnits = 1'000'000;
+
+int units(int value) {
+    return std::clamp(value, -kMaxUnits, kMaxUnits);
+}
 
 // The template's XML as a plain tree: every setting lives in an attribute (almost always "Value").
 struct Node {
@@ -49,7 +58,10 @@ struct Node {
         if (ok)
             return i;
         const double d = v->trimmed().toDouble(&ok);
-        return ok ? int(std::lround(d)) : def;
+        // A number an int cannot hold (or no finite number) reads as no value.
+        if (!ok || !std::isfinite(d) || d <= double(INT_MIN) - 0.5 || d >= double(INT_MAX) + 0.5)
+            return def;
+        return int(std::lround(d));
     }
     double real(QStringView path, double def) const {
         const QString* v = value(path);
@@ -250,8 +262,8 @@ ReportObject objectOf(const Node& o) {
     r.className = o.text(u"ClassName");
     r.kind = kindOf(o);
     r.visible = o.boolean(u"Visible", true);
-    r.rect = QRect(o.integer(u"Size/Left"), o.integer(u"Size/Top"), o.integer(u"Size/Width"),
-                   o.integer(u"Size/Height"));
+    r.rect = QRect(units(o.integer(u"Size/Left")), units(o.integer(u"Size/Top")),
+                   units(o.integer(u"Size/Width")), units(o.integer(u"Size/Height")));
     r.flags = o.integer(u"Flags");
     if (const QString* fill = o.value(u"FillColor"))
         r.fill = ParseReportColor(*fill, Qt::white);
@@ -276,10 +288,10 @@ ReportObject objectOf(const Node& o) {
     r.memo = memoLines(o.text(u"Data/Memo"));
     r.format = quint32(o.text(u"Data/Format").toLongLong());
     r.formatStr = o.text(u"Data/FormatStr");
-    r.gapX = o.integer(u"Data/GapX");
-    r.gapY = o.integer(u"Data/GapY");
+    r.gapX = units(o.integer(u"Data/GapX"));
+    r.gapY = units(o.integer(u"Data/GapY"));
     r.lineSpacing = o.real(u"Data/LineSpacing", 2);
-    r.paragraphGap = o.integer(u"Data/ParagraphGap");
+    r.paragraphGap = units(o.integer(u"Data/ParagraphGap"));
 
     if (const Node* font = o.child(u"Font")) {
         const QString family = font->text(u"Name").trimmed();
@@ -484,7 +496,7 @@ ReportTemplate ParseReportTemplate(const QByteArray& xml, const QString& source)
         readPaper(*p, printer, page, page.objects);
         if (p->boolean(u"UseMargins", true)) {
             auto margin = [&](QStringView path) {
-                const int m = p->integer(path);
+                const int m = units(p->integer(path));
                 return m > 0 ? m : 18;
             };
             page.marginLeft = margin(u"Margins/left");

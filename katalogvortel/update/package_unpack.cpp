@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -96,8 +97,18 @@ void checkPackage(const fs::path& package, std::uint64_t bound) {
     ArchivePtr a = openPackage(package);
     std::uint64_t total = 0;
     std::string relative;
+    // A name that is a file in one entry and a folder in another (an entry of that name, or a folder
+    // on the way to another entry) could not be unpacked: refused here like any other bad entry.
+    std::set<std::string> files, folders;
     while (archive_entry* entry = nextEntry(a.get())) {
-        if (CheckedEntry(entry, relative) == EntryKind::File && archive_entry_size_is_set(entry)) {
+        const EntryKind kind = CheckedEntry(entry, relative);
+        if (!relative.empty()) {
+            (kind == EntryKind::File ? files : folders).insert(relative);
+            for (size_t slash = relative.find('/'); slash != std::string::npos;
+                 slash = relative.find('/', slash + 1))
+                folders.insert(relative.substr(0, slash));
+        }
+        if (kind == EntryKind::File && archive_entry_size_is_set(entry)) {
             const auto size = archive_entry_size(entry);
             if (size < 0 || std::uint64_t(size) > bound || total + std::uint64_t(size) > bound)
                 tooLarge(bound);
@@ -106,6 +117,9 @@ void checkPackage(const fs::path& package, std::uint64_t bound) {
         if (archive_read_data_skip(a.get()) < ARCHIVE_WARN)
             damaged(a.get());
     }
+    for (const std::string& file : files)
+        if (folders.count(file))
+            throw PackageError("The package is refused: \"" + file + "\" is both a file and a folder.");
 }
 
 // Writes the data of the current entry; the real byte count is held to the bound too, whatever the

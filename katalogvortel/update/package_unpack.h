@@ -4,7 +4,8 @@
 //
 // A package comes from outside and is treated as untrusted: every entry is checked before anything
 // is written. An entry whose path is absolute or climbs out with "..", a symbolic or hard link, any
-// entry that is neither a file nor a folder, and a package whose files would expand past the size
+// entry that is neither a file nor a folder, a name that is a file in one entry and a folder in
+// another, and a package whose files would expand past the size
 // bound or the free disk space are refused, and so is a damaged or unreadable ZIP file. The entries
 // are first unpacked into a fresh folder inside the staging folder and moved into place only when
 // the whole package unpacked cleanly, so a refused package changes nothing in `rir/`.

@@ -153,3 +153,31 @@ TEST(LrfTemplate, AFileThatCannotServeFailsNamingIt) {
         }
     }
 }
+
+TEST(LrfTemplate, NumbersOutOfAnyPaperAreHeldWithoutOverflow) {
+    // Found by fuzzing: a left edge and a width of INT_MAX overflowed the object's rectangle. Sizes
+    // are held to a million units either way, and a number no int can hold reads as no value.
+    struct Case {
+        const char *left, *width, *gapX;
+        QRect rect;
+        int gap;
+    };
+    for (const Case& c :
+         {Case{"2147483647", "2147483647", "-2147483648", QRect(1000000, 5, 1000000, 7), -1000000},
+          Case{"99999999999", "1e300", "inf", QRect(0, 5, 0, 7), 0},
+          Case{"-1e9", "12.6", "nan", QRect(-1000000, 5, 13, 7), 0}}) {
+        const QByteArray xml =
+            QStringLiteral(R"(<CONFIG><LazReport><Pages><Page1><Margins><left Value="%1"/></Margins>
+<Object1><Name Value="M"/><ClassName Value="TfrMemoView"/><Size><Left Value="%1"/><Top Value="5"/>
+<Width Value="%2"/><Height Value="7"/></Size><Data><GapX Value="%3"/></Data></Object1></Page1></Pages></LazReport></CONFIG>)")
+                .arg(QLatin1String(c.left), QLatin1String(c.width), QLatin1String(c.gapX))
+                .toUtf8();
+        const ReportTemplate t = ParseReportTemplate(xml, QStringLiteral("test"));
+        ASSERT_EQ(t.pages.size(), 1u);
+        ASSERT_EQ(t.pages[0].objects.size(), 1u);
+        const ReportObject& m = t.pages[0].objects[0];
+        EXPECT_EQ(m.rect, c.rect) << c.left << " " << c.width;
+        EXPECT_EQ(m.gapX, c.gap) << c.gapX;
+        EXPECT_EQ(t.pages[0].marginLeft, c.rect.left() > 0 ? c.rect.left() : 18) << c.left;
+    }
+}

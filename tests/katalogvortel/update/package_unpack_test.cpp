@@ -219,6 +219,19 @@ INSTANTIATE_TEST_SUITE_P(
                         return root / "package.zip";
                     },
                     "damaged"},
+        // Found by fuzzing: a name that is a file and also a folder on the way to another entry
+        // failed as a file-system error while writing instead of being refused.
+        HostileCase{"FileThenFolderOfTheSameName",
+                    [](UnpackTest& t, const fs::path&) {
+                        return t.Zip({File("files/fi", "a"), File("files/fi/ok.txt", "b")});
+                    },
+                    "both a file and a folder"},
+        HostileCase{
+            "FolderEntryThenFileOfTheSameName",
+            [](UnpackTest& t, const fs::path&) {
+                return t.Zip({{"files/sub/", ZipEntry::Kind::Folder, {}, {}, {}}, File("files/sub", "b")});
+            },
+            "both a file and a folder"},
         HostileCase{"EmptyFile",
                     [](UnpackTest&, const fs::path& root) {
                         WriteText(root / "package.zip", "");
