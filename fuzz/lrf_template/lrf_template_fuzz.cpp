@@ -4,8 +4,8 @@
 #include "fuzz_check.h"
 #include "report/lrf_template.h"
 
-#include <QCoreApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 
 #include <cstdint>
 
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const TemplatePage& page : t.pages) {
         FUZZ_CHECK(page.widthUnits > 0 && page.heightUnits > 0, "a page has a positive size");
-        FUZZ_CHECK(page.marginLeft >= 0 && page.marginTop >= 0 && page.marginRight >= 0 && page.marginBottom >= 0,
+        FUZZ_CHECK(page.marginLeft >= 0 && page.marginTop >= 0 && page.marginRight >= 0 &&
+                       page.marginBottom >= 0,
                    "no margin is negative");
         for (const ReportObject& o : page.objects) {
             FUZZ_CHECK(o.font.pointSize > 0, "a font has a positive size");

@@ -7,6 +7,7 @@
 #include "update/package_unpack.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +31,21 @@ const fs::path& root() {
         fs::remove_all(p);
         fs::create_directories(p / "box" / "staging");
         fs::create_directories(p / "outside");
-        std::atexit([] { std::error_code ec; fs::remove_all(root(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(root(), ec);
+        });
         return p;
     }();
     return r;
+}
+
+// The unpacking's scratch folder is ".unpacking-" and a random number; a package may hold other
+// names that begin so.
+bool isScratchName(const std::string& name) {
+    const std::string prefix = ".unpacking-";
+    return name.size() > prefix.size() && name.rfind(prefix, 0) == 0 &&
+           name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
 
 std::set<std::string> names(const fs::path& folder) {
@@ -66,15 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(names(r) == (std::set<std::string>{"box", "outside"}), "nothing lands beside the box");
     FUZZ_CHECK(names(r / "outside").empty(), "nothing lands in the folder outside");
-    FUZZ_CHECK(names(box) == (std::set<std::string>{"package.zip", "staging"}), "nothing lands beside staging");
+    FUZZ_CHECK(names(box) == (std::set<std::string>{"package.zip", "staging"}),
+               "nothing lands beside staging");
     if (refused)
         FUZZ_CHECK(names(staging).empty(), "a refused package changes nothing in the staging folder");
     std::uint64_t total = 0;
-    for (auto it = fs::recursive_directory_iterator(staging); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(staging); it != fs::recursive_directory_iterator();
+         ++it) {
         const fs::file_status st = it->symlink_status();
+        if (std::getenv("FUZZ_SHOW_TREE"))
+            std::fprintf(stderr, "staging: %s\n", it->path().lexically_relative(staging).c_str());
         FUZZ_CHECK(!fs::is_symlink(st), "no link is made");
         FUZZ_CHECK(fs::is_regular_file(st) || fs::is_directory(st), "only files and folders are made");
-        FUZZ_CHECK(it->path().filename().string().rfind(".unpacking-", 0) != 0 || it.depth() > 0,
+        FUZZ_CHECK(it.depth() > 0 || !isScratchName(it->path().filename().string()),
                    "the scratch folder is gone");
         if (fs::is_regular_file(st)) {
             FUZZ_CHECK(fs::hard_link_count(it->path()) == 1, "no hard link is made");

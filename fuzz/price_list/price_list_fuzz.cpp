@@ -65,7 +65,9 @@ std::vector<std::string> referenceLines(const std::string& s) {
     return lines;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 } // namespace
 
@@ -89,9 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(parts.price.find(',') == std::string::npos, "the price holds no \",\"");
         std::string expected = l;
         const size_t semi = l.find(';');
-        std::replace(expected.begin() + std::ptrdiff_t(semi == std::string::npos ? 0 : semi), expected.end(), ',', '.');
-        const std::string joined = l.find(';') == std::string::npos ? parts.price : parts.code + ";" + parts.price;
-        FUZZ_CHECK(parts.code.size() + parts.price.size() + (l.find(';') == std::string::npos ? 0 : 1) == l.size(),
+        std::replace(expected.begin() + std::ptrdiff_t(semi == std::string::npos ? 0 : semi), expected.end(),
+                     ',', '.');
+        const std::string joined =
+            l.find(';') == std::string::npos ? parts.price : parts.code + ";" + parts.price;
+        FUZZ_CHECK(parts.code.size() + parts.price.size() + (l.find(';') == std::string::npos ? 0 : 1) ==
+                       l.size(),
                    "code and price are the whole line");
         FUZZ_CHECK(joined == expected, "code, \";\" and price give the line back");
 
