@@ -5,7 +5,9 @@
 //                                          each completed step is written to stdout and synced
 //   order-store-runner --check DB LOG      "ok" when the database is sound and every step the log
 //                                          reports completed is there; the reason otherwise
-// Log lines: "open ORDER", "add ORDER CODE", "del ORDER CODE", "close ORDER".
+// Log lines: "open ORDER", "add ORDER CODE", "del ORDER CODE", "close ORDER" once the step is done;
+// "try del ORDER CODE" and "try close ORDER" before those steps begin: a step under way when the
+// program is killed may or may not have been made.
 #include "dataset.h"
 #include "orders/order_store.h"
 #include "schema.h"
@@ -54,8 +56,8 @@ int run(const std::string& db, unsigned seed) {
             const QString poz = order_store::NextLineNumber(work, *order);
             order_store::AddLinesAndRenumber(
                 work, *order,
-                {{poz, QString::fromStdString(code), QStringLiteral("2.5"), QStringLiteral("2"), QStringLiteral("5"),
-                  QStringLiteral("part")}});
+                {{poz, QString::fromStdString(code), QStringLiteral("2.5"), QStringLiteral("2"),
+                  QStringLiteral("5"), QStringLiteral("part")}});
             live.push_back(code);
             logStep("add " + id + " " + code);
         } else if (action < 9) {
@@ -65,10 +67,12 @@ int run(const std::string& db, unsigned seed) {
                 throw std::runtime_error("line " + live[which] + " not found");
             const QString oid = order_store::FieldText(lines, "oid");
             lines.Close();
+            logStep("try del " + id + " " + live[which]);
             order_store::DeleteLineAndRenumber(work, *order, oid);
             logStep("del " + id + " " + live[which]);
             live.erase(live.begin() + std::ptrdiff_t(which));
         } else {
+            logStep("try close " + id);
             order_store::StoreTotalsAndRenumber(work, *order);
             order_store::CloseOrder(work, *order, QStringLiteral("trial"), *order);
             logStep("close " + id);
@@ -96,10 +100,19 @@ int check(const std::string& db, const std::string& logFile) {
     std::ifstream in(logFile);
     std::string line;
     long steps = 0;
+    std::string pendingDel, pendingClose; // a step begun and not reported done
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string what, order, code;
         words >> what >> order >> code;
+        pendingDel.clear();
+        pendingClose.clear();
+        if (what == "try") {
+            std::string third;
+            words >> third;
+            (order == "del" ? pendingDel : pendingClose) = order == "del" ? third : code;
+            continue;
+        }
         if (what == "open")
             opened.insert(order);
         else if (what == "close")
@@ -118,16 +131,19 @@ int check(const std::string& db, const std::string& logFile) {
             return 1;
         }
     for (const std::string& o : closed)
-        if (scalar(d, "select stan from zamowienie where id_zamowienie = ?", {o}) != "2") {
+        if (o != pendingClose &&
+            scalar(d, "select stan from zamowienie where id_zamowienie = ?", {o}) != "2") {
             std::printf("lost: the archiving of order %s\n", o.c_str());
             return 1;
         }
     for (const auto& [code, where] : codes) {
-        const std::string n =
-            scalar(d, "select count(*) from zamowienie_e where code = ? and id_zamowienie = ?", {code, where.first});
+        if (code == pendingDel)
+            continue; // deleted or not, as the kill fell
+        const std::string n = scalar(
+            d, "select count(*) from zamowienie_e where code = ? and id_zamowienie = ?", {code, where.first});
         if (n != (where.second ? "1" : "0")) {
-            std::printf("lost: the %s of line %s (%s rows)\n", where.second ? "adding" : "deleting", code.c_str(),
-                        n.c_str());
+            std::printf("lost: the %s of line %s (%s rows)\n", where.second ? "adding" : "deleting",
+                        code.c_str(), n.c_str());
             return 1;
         }
     }
