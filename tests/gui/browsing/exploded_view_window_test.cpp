@@ -384,7 +384,7 @@ TEST_F(ExplodedView, OrderWithAnEmptyCodeHandsTheEmptyCodeOver) {
     EXPECT_EQ(dod_form->RIR_CODE, "");
 }
 
-TEST_F(ExplodedView, OtherDevicesAndPartSpecificationGoByName) {
+TEST_F(ExplodedView, OtherDevicesAndThePartCardButtonGoByName) {
     Open(10);
     urzadzenia_form->hide();
     // A placeholder code: nothing happens, no message.

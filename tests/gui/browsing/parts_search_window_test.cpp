@@ -256,7 +256,7 @@ TEST_F(PartsSearchTest, OrderHandsTheCodeToTheOrderWindow) {
     EXPECT_EQ(BoxTexts().size(), 1u);
 }
 
-TEST_F(PartsSearchTest, PartSpecificationOpensTheCardOnTheSearchList) {
+TEST_F(PartsSearchTest, TheCardButtonOpensTheCardOnTheSearchList) {
     czesci_view->show();
     Ctl<QLineEdit>(czesci_view, "Edit1")->setText("1100");
     Search();
