@@ -6,6 +6,7 @@
 //     rectangles (parts list, rectangles, drawings decoded, show/close/show), against bare SQLite
 //     reading the same two statements plus decoding the same drawings with QImage.
 //   bench-browsing-device [--parts N] [--devices N]
+#include "../support/bench_support.h"
 #include "browsing/device_listing.h"
 #include "browsing/exploded_view.h"
 #include "browsing/list_description.h"
@@ -70,13 +71,8 @@ void PointAt(const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int parts = 100000, devices = 5000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--parts") == 0)
-            parts = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--devices") == 0)
-            devices = std::atoi(argv[i + 1]);
-    }
+    const bench::CatalogueSize size = bench::catalogueSizeFrom(argc, argv);
+    const int parts = size.parts, devices = size.devices;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     KvApplication app(argc, argv);
     InitParametry();

@@ -4,6 +4,7 @@
 // SQLite query prepares the same statement and steps the same rows, reading every column as text;
 // the ratio of the two is the window's cost over the bare query.
 //   bench-parts-search [--parts N] [--devices N] [--runs N]
+#include "../support/bench_support.h"
 #include "browsing/czesci_view.h"
 #include "browsing/list_description.h"
 #include "generator.h"
@@ -37,24 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// The catalogue is generated in a child process, so that the generator's memory and time stay out of
-// this process.
-bool generateCatalogue(const std::string& dir, int parts, int devices) {
-    const pid_t child = fork();
-    if (child == 0) {
-        try {
-            demo::generate(demo::Options{dir, parts, devices, false});
-            _exit(0);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bench-parts-search: %s\n", e.what());
-            _exit(1);
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The bare alternative: the same statement with every condition off, every row stepped and every
@@ -98,7 +81,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = pattern;
     auto t = Clock::now();
-    if (!generateCatalogue(dir, parts, devices)) {
+    if (!bench::generateInChild(dir, {parts, devices}, "bench-parts-search")) {
         std::fprintf(stderr, "bench-parts-search: generating the catalogue failed\n");
         fs::remove_all(dir);
         return 1;

@@ -2,6 +2,7 @@
 // opens "select * from czesci" into a Dataset and reports rows per second, the memory the rows take,
 // and the cost of reading every row's fields by name.
 //   bench-dataset [--parts N] [--devices N]
+#include "../support/bench_support.h"
 #include "dataset.h"
 #include "generator.h"
 
@@ -52,13 +53,8 @@ void printMemory(const char* when) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int parts = 100000, devices = 5000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--parts") == 0)
-            parts = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--devices") == 0)
-            devices = std::atoi(argv[i + 1]);
-    }
+    const bench::CatalogueSize size = bench::catalogueSizeFrom(argc, argv);
+    const int parts = size.parts, devices = size.devices;
 
     char pattern[] = "/tmp/bench-dataset-XXXXXX";
     if (!mkdtemp(pattern)) {
@@ -71,19 +67,7 @@ int main(int argc, char** argv) {
     // The catalogue is generated in a child process, so that the generator's memory does not count
     // in this process's peak.
     auto t = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        try {
-            demo::generate(demo::Options{dir, parts, devices, false});
-            _exit(0);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bench-dataset: %s\n", e.what());
-            _exit(1);
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!bench::generateInChild(dir, size, "bench-dataset")) {
         std::fprintf(stderr, "bench-dataset: generating the catalogue failed\n");
         fs::remove_all(dir);
         return 1;
