@@ -138,16 +138,12 @@ bool RunReported(const std::function<void()>& work) {
     if (!caught)
         return true;
     ReportHandlerException(caught->hasMessage ? QString::fromStdString(caught->message)
-                                              : UnknownExceptionText());
+                                              : texts::UnknownException());
     return false;
 }
 
 void RunHandler(const std::function<void()>& handler) {
     RunReported(handler);
-}
-
-QString UnknownExceptionText() {
-    return texts::UnknownException();
 }
 
 void KvWindow::OnClick(QAbstractButton* button, std::function<void()> handler) {

@@ -70,8 +70,6 @@ void RunHandler(const std::function<void()>& handler);
 bool RunReported(const std::function<void()>& work);
 // The report itself, for an exception caught elsewhere.
 void ReportHandlerException(const QString& message);
-// The report's text for an exception that carries no message of its own.
-QString UnknownExceptionText();
 
 // Ends the program: leaves the event loop with that exit code. Closing the main window and Cancel in
 // the exception report come here. Tests install their own ender to observe the end; nullptr

@@ -1,5 +1,7 @@
 #include "browsing/device_listing.h"
 
+#include "base/parametry.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -51,7 +53,7 @@ std::optional<SqlQuery> DeviceListQuery(const DeviceListFilter& f) {
     q.sql += " and ";
     if (!f.codeFilter) {
         q.sql += "1";
-    } else if (f.code == QStringLiteral("S/R") || f.code == QStringLiteral("N/A")) {
+    } else if (!VortelFunc().CODECOND(f.code)) {
         q.sql += "0"; // placeholder codes use no device
     } else {
         q.sql += CodeCondition;

@@ -537,7 +537,7 @@ void Tschemat_form::Button2Click() {
 }
 
 void Tschemat_form::Button4Click() {
-    if (RIR_CODE == QStringLiteral("S/R") || RIR_CODE == QStringLiteral("N/A")) {
+    if (!VFUNC->CODECOND(RIR_CODE)) {
         msg::ShowMessage(TLUM[text::CannotOrderPart]);
         return;
     }

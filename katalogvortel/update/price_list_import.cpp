@@ -230,7 +230,7 @@ private:
 
 PriceLine SplitLine(std::string_view line) {
     PriceLine out;
-    const size_t semi = line.find(';');
+    const size_t semi = line.find(Separator);
     if (semi != std::string_view::npos) {
         out.code.assign(line.substr(0, semi));
         out.price.assign(line.substr(semi + 1));

@@ -57,6 +57,9 @@ inline constexpr int DefaultBatchRows = 10000;
 // Lines of the log per block handed out.
 inline constexpr int DefaultLogBlockLines = 2000;
 
+// What parts a line into code and price.
+inline constexpr char Separator = ';';
+
 // One further line of the file split into code and price; "," in the price already turned into ".".
 struct PriceLine {
     std::string code;

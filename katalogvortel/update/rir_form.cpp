@@ -102,7 +102,7 @@ void Takt_form::Button3Click() {
     site.databaseFile = BAZA_FILE.toStdString();
     site.pleaseWait = TLUM[text::PleaseWait].toStdString();
     TMyThread::HandOver handOver{[this](const QString& line) { AppendLog(line); }, [this] { RunEnded(); }};
-    MYTHREAD = std::make_unique<TMyThread>(ui->Edit1->text(), site, this, handOver, passSettings_);
+    MYTHREAD = std::make_unique<TMyThread>(ui->Edit1->text(), site, this, handOver);
     MYTHREAD->start();
 }
 
