@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString recipient = someText(in);
     OrderSheet order;
+    order.captions = OrderCaptions::FromTextTable(TLUM);
     order.number = someText(in);
     order.date = someText(in);
     order.purchaserLines = lines(in);
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++fields;
     }
     FUZZ_CHECK(fields == 2, "the URL has a subject and a body and nothing else");
-    FUZZ_CHECK(subject == OrderMailSubject(), "the decoded subject is the subject");
+    FUZZ_CHECK(subject == OrderMailSubject(order.captions), "the decoded subject is the subject");
     if (body != OrderMailBody(order))
         std::fprintf(stderr, "body:    %s\ndecoded: %s\n",
                      OrderMailBody(order).toUtf8().toPercentEncoding().constData(),
