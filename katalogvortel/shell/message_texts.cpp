@@ -82,4 +82,27 @@ QString InvalidProducerId(const QString& text) {
         .arg(text);
 }
 
+QString ReportTemplateTooDeep(const QString& file, int levels) {
+    return pick("The report template %1 nests its elements more than %2 levels deep; it is no report "
+                "template.",
+                "Szablon wydruku %1 ma elementy zagnieżdżone na więcej niż %2 poziomach; to nie jest "
+                "szablon wydruku.")
+        .arg(file)
+        .arg(levels);
+}
+
+QString PictureTooLarge(const QString& file, int width, int height) {
+    return pick("The picture %1 is too large to print (%2 × %3 pixels).",
+                "Obraz %1 jest za duży do wydruku (%2 × %3 pikseli).")
+        .arg(file)
+        .arg(width)
+        .arg(height);
+}
+
+QString TemplatePictureUnreadable(const QString& object) {
+    return pick("The picture of %1 in the report template cannot be decoded; it prints as an empty box.",
+                "Obrazu %1 w szablonie wydruku nie można odczytać; drukuje się jako puste pole.")
+        .arg(object);
+}
+
 } // namespace texts

@@ -31,5 +31,11 @@ QString NoSuchOperation();
 // A price box of the parts search holds no number; a producer's id is no whole number.
 QString InvalidPrice(const QString& text);
 QString InvalidProducerId(const QString& text);
+// Printing: a report template whose elements nest deeper than `levels`; a picture larger than the
+// printable bound (its size in pixels); a picture inside a template that cannot be decoded and
+// prints as an empty box (the object's name).
+QString ReportTemplateTooDeep(const QString& file, int levels);
+QString PictureTooLarge(const QString& file, int width, int height);
+QString TemplatePictureUnreadable(const QString& object);
 
 } // namespace texts

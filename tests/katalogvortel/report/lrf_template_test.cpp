@@ -1,6 +1,8 @@
 // Reading report templates: the six public sample templates and small templates written here.
 #include "report/lrf_template.h"
 
+#include "shell/message_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -179,5 +181,21 @@ TEST(LrfTemplate, NumbersOutOfAnyPaperAreHeldWithoutOverflow) {
         EXPECT_EQ(m.rect, c.rect) << c.left << " " << c.width;
         EXPECT_EQ(m.gapX, c.gap) << c.gapX;
         EXPECT_EQ(t.pages[0].marginLeft, c.rect.left() > 0 ? c.rect.left() : 18) << c.left;
+    }
+}
+
+TEST(LrfTemplate, ElementsNestedTooDeepAreRefusedWithoutRecursion) {
+    const QByteArray ok = "<CONFIG><LazReport>" + QByteArray("<a>").repeated(200) +
+                          QByteArray("</a>").repeated(200) + "</LazReport></CONFIG>";
+    EXPECT_NO_THROW(ParseReportTemplate(ok, "ok"));
+    for (int depth : {300, 150000}) {
+        const QByteArray xml =
+            "<CONFIG>" + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) + "</CONFIG>";
+        try {
+            ParseReportTemplate(xml, "deep.lrf");
+            ADD_FAILURE() << depth << " levels were read";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), texts::ReportTemplateTooDeep("deep.lrf", 256));
+        }
     }
 }
