@@ -327,8 +327,9 @@ private:
             ds = data_.mainDataset;
         }
         if (!ds.isEmpty() && ds[0] >= u'1' && ds[0] <= u'9') {
-            // No more empty rows than the report could print, a row taking at least one unit.
-            const qint64 most = qint64(limits_.maxPages) * std::max(1, design_->heightUnits);
+            // Rows beyond what the pages could take (a row takes at least one unit) are never read:
+            // one of them is enough to fail the page limit.
+            const qint64 most = qint64(limits_.maxPages) * std::max(1, design_->heightUnits) + 1;
             bool ok = false;
             const qint64 rows = ds.toLongLong(&ok);
             r.virtualRows = int(std::min(ok ? rows : 0, most));

@@ -199,3 +199,16 @@ TEST(LrfTemplate, ElementsNestedTooDeepAreRefusedWithoutRecursion) {
         }
     }
 }
+
+// Picture data that no reader decodes leaves an empty box, and the template says why once.
+TEST(LrfTemplate, AnUndecodablePictureIsAnEmptyBoxWithAWarning) {
+    const QByteArray xml = R"(<CONFIG><LazReport><Pages><Page1>
+<Object1><Name Value="Photo"/><Typ Value="gtPicture"/><Picture><Type Ext="jpg" Value="255"/>
+<Data Value="FFD8FFE000104A464946DEADBEEF"/></Picture></Object1>
+<Object2><Name Value="Logo"/><Typ Value="gtPicture"/><Picture><Type Value="0"/></Picture></Object2>
+</Page1></Pages></LazReport></CONFIG>)";
+    const ReportTemplate t = ParseReportTemplate(xml, "broken");
+    ASSERT_NE(t.FindObject("Photo"), nullptr);
+    EXPECT_TRUE(t.FindObject("Photo")->picture.isNull());
+    EXPECT_EQ(t.warnings, QStringList{texts::TemplatePictureUnreadable("Photo")});
+}
