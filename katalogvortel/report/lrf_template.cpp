@@ -1,7 +1,7 @@
 #include "report/lrf_template.h"
 
+#include "base/message_texts.h"
 #include "report/picture_reader.h"
-#include "shell/message_texts.h"
 
 #include <QFile>
 #include <QHash>

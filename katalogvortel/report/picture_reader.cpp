@@ -1,6 +1,6 @@
 #include "report/picture_reader.h"
 
-#include "shell/message_texts.h"
+#include "base/message_texts.h"
 
 #include <QBuffer>
 #include <QImageReader>

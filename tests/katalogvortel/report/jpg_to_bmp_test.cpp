@@ -1,7 +1,7 @@
 // Picture conversion: a JPEG written as a BMP of exactly its size and pixels.
 #include "report/jpg_to_bmp.h"
 
-#include "shell/message_texts.h"
+#include "base/message_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading report templates: the six public sample templates and small templates written here.
 #include "report/lrf_template.h"
 
-#include "shell/message_texts.h"
+#include "base/message_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -35,7 +35,8 @@ std::vector<PdfWord> pdfWords(const QString& pdf) {
             continue;
         }
         const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-        words.push_back({page, QRectF(QPointF(x0, y0), QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+        words.push_back({page,
+                         QRectF(QPointF(x0, y0), QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
                          m.captured(5)});
     }
     return words;
