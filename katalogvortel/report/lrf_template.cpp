@@ -20,6 +20,9 @@ namespace {
 // Positions, sizes, margins and gaps are held to this many units either way (about 280 m): far
 // beyond any paper, and small enough that adding a few of them up never overflows an int.
 constexpr int kMaxUnits = 1'000'000;
+// Frames and fonts far beyond any printed one are held to these (a frame in units, a font in points).
+constexpr double kMaxFrameWidth = 1000;
+constexpr int kMaxFontPoints = 1000;
 
 int units(int value) {
     return std::clamp(value, -kMaxUnits, kMaxUnits);
@@ -69,11 +72,12 @@ struct Node {
             return def;
         return int(std::lround(d));
     }
-    double real(QStringView path, double def) const {
+    // A real number held to [lo, hi]; `def` when there is none or it is no finite number.
+    double real(QStringView path, double def, double lo, double hi) const {
         const QString* v = value(path);
         bool ok = false;
         const double d = v ? v->trimmed().toDouble(&ok) : 0;
-        return ok ? d : def;
+        return ok && std::isfinite(d) ? std::clamp(d, lo, hi) : def;
     }
     bool boolean(QStringView path, bool def) const {
         const QString* v = value(path);
@@ -318,7 +322,7 @@ ReportObject objectOf(const Node& o) {
                         : s == u"frbright" ? kFrameRight
                                            : (s == u"frbbottom" ? kFrameBottom : 0);
     }
-    r.frameWidth = o.real(u"Frames/FrameWidth", 1);
+    r.frameWidth = o.real(u"Frames/FrameWidth", 1, 0, kMaxFrameWidth);
     if (const QString* fc = o.value(u"Frames/FrameColor"))
         r.frameColor = ParseReportColor(*fc, Qt::black);
     const QString style = o.text(u"Frames/FrameStyle").trimmed().toLower();
@@ -333,7 +337,7 @@ ReportObject objectOf(const Node& o) {
     r.formatStr = o.text(u"Data/FormatStr");
     r.gapX = units(o.integer(u"Data/GapX"));
     r.gapY = units(o.integer(u"Data/GapY"));
-    r.lineSpacing = o.real(u"Data/LineSpacing", 2);
+    r.lineSpacing = o.real(u"Data/LineSpacing", 2, -kMaxFontPoints, kMaxFontPoints);
     r.paragraphGap = units(o.integer(u"Data/ParagraphGap"));
 
     if (const Node* font = o.child(u"Font")) {
@@ -341,7 +345,7 @@ ReportObject objectOf(const Node& o) {
         if (!family.isEmpty())
             r.font.family = family;
         const int size = font->integer(u"Size", 10);
-        r.font.pointSize = size > 0 ? size : 10;
+        r.font.pointSize = size > 0 ? std::min(size, kMaxFontPoints) : 10;
         r.font.color = ParseReportColor(font->text(u"Color", QStringLiteral("clBlack")), Qt::black);
         for (const QString& st : font->text(u"Style").split(u',', Qt::SkipEmptyParts)) {
             const QString s = st.trimmed().toLower();
