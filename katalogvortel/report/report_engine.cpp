@@ -10,6 +10,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -88,26 +89,55 @@ const QPaintDevice* measureDevice() {
     return &device;
 }
 
-// The metrics that wrapping measures with, one per family, size and style.
-std::shared_ptr<const QFontMetricsF> measureMetrics(const ReportFont& f) {
+// What wrapping measures with, one per family, size and style: the font's metrics and the advances
+// of the Latin letters, signs and spaces (U+0020 to U+024F) one by one.
+class TextMeasure {
+public:
+    explicit TextMeasure(const QFont& font) : fm_(font, measureDevice()) {
+        for (char16_t c = 0; c < kLatinEnd; ++c)
+            advance_[c] = c < 0x20 ? -1 : fm_.horizontalAdvance(QChar(c));
+        slack_ = 0.15 * fm_.height();
+    }
+
+    // The width of a text in units.
+    double width(QStringView s) const { return fm_.horizontalAdvance(s.toString()) / kMeasureScale; }
+
+    // Whether a text is at most `limit` units wide. Shaping a text costs far more than adding up its
+    // characters' advances; for Latin text that sum, with room for kerning, bounds the shaped width,
+    // so a text well within the limit is not shaped at all.
+    bool fits(QStringView s, double limit) const {
+        double sum = 0;
+        for (const QChar c : s) {
+            if (c.unicode() >= kLatinEnd || advance_[c.unicode()] < 0)
+                return width(s) <= limit;
+            sum += advance_[c.unicode()];
+        }
+        if (sum * 1.02 + slack_ <= limit * kMeasureScale)
+            return true;
+        return width(s) <= limit;
+    }
+
+private:
+    static constexpr char16_t kLatinEnd = 0x250;
+    QFontMetricsF fm_;
+    std::array<double, kLatinEnd> advance_{};
+    double slack_ = 0;
+};
+
+std::shared_ptr<const TextMeasure> measureOf(const ReportFont& f) {
     static QMutex mutex;
-    static QHash<QString, std::shared_ptr<const QFontMetricsF>> cache;
+    static QHash<QString, std::shared_ptr<const TextMeasure>> cache;
     const QString key =
         f.family + QChar(0x1f) + QString::number(f.pointSize) + QChar(0x1f) +
         QString::number(int(f.bold) | int(f.italic) << 1 | int(f.underline) << 2 | int(f.strikeOut) << 3);
     const QMutexLocker lock(&mutex);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return it.value();
-    auto fm = std::make_shared<const QFontMetricsF>(qtFont(f, f.pointSize * kUnitsPerPoint * kMeasureScale),
-                                                    measureDevice());
+    auto m = std::make_shared<const TextMeasure>(qtFont(f, f.pointSize * kUnitsPerPoint * kMeasureScale));
     if (cache.size() >= 1024)
         cache.clear();
-    cache.insert(key, fm);
-    return fm;
-}
-
-double textWidth(const QFontMetricsF& fm, QStringView s) {
-    return fm.horizontalAdvance(s.toString()) / kMeasureScale;
+    cache.insert(key, m);
+    return m;
 }
 
 // A line may end after a run of spaces and after ". , -" that no space follows: the position after it.
@@ -118,9 +148,10 @@ bool breaksAfter(QStringView text, qsizetype i) {
 }
 
 // Appends the lines of one paragraph broken to `width`, at most until `out` holds `maxLines` lines.
-// Each line is found by measuring prefixes of growing length and then halving the step (the width of
-// a prefix grows with its length), so a word of n characters costs O(n log n), not O(n^2).
-void wrapParagraph(QStringView text, const QFontMetricsF& fm, double width, qsizetype maxLines,
+// Each line is found by measuring prefixes of doubling length from the length of the line before,
+// then halving the interval between one that fits and one that does not (the width of a prefix grows
+// with its length), so a word of n characters costs O(n log n), not O(n^2).
+void wrapParagraph(QStringView text, const TextMeasure& measure, double width, qsizetype maxLines,
                    QStringList& out) {
     const qsizetype n = text.size();
     if (n == 0) {
@@ -128,19 +159,32 @@ void wrapParagraph(QStringView text, const QFontMetricsF& fm, double width, qsiz
         return;
     }
     auto fits = [&](qsizetype from, qsizetype to) {
-        return textWidth(fm, text.mid(from, to - from).trimmed()) <= width;
+        return measure.fits(text.mid(from, to - from).trimmed(), width);
     };
-    qsizetype pos = 0;
+    // Most paragraphs fit on one line: one measurement (a very long one is never measured whole).
+    if (n <= 4096 && fits(0, n)) {
+        out << text.toString();
+        return;
+    }
+    qsizetype pos = 0, guess = 8;
     while (pos < n && out.size() < maxLines) {
-        // The longest prefix from pos that fits, at least one character.
-        qsizetype good = pos + 1, step = 1;
-        while (good < n && fits(pos, std::min(n, good + step))) {
-            good = std::min(n, good + step);
+        // The longest prefix from pos that fits, at least one character: from the length of the line
+        // before, steps that double while it fits, then steps that halve.
+        qsizetype good = pos + 1, bad = n + 1, step = std::max<qsizetype>(1, guess - 1);
+        while (good < n) {
+            const qsizetype next = std::min(n, good + step);
+            if (!fits(pos, next)) {
+                bad = next;
+                break;
+            }
+            good = next;
             step *= 2;
         }
-        for (step /= 2; step > 0; step /= 2)
-            if (good + step <= n && fits(pos, good + step))
-                good += step;
+        while (bad - good > 1) { // good fits, bad does not
+            const qsizetype mid = good + (bad - good) / 2;
+            (fits(pos, mid) ? good : bad) = mid;
+        }
+        guess = good - pos;
         if (good == n) {
             out << (pos == 0 ? text.toString() : text.mid(pos).trimmed().toString());
             return;
@@ -770,12 +814,12 @@ QStringList WrapMemoLines(const ReportObject& memo, const QStringList& paragraph
     const double width = MemoLineWidth(memo);
     if (!(memo.flags & kMemoWordWrap) || width <= 1)
         return paragraphs.size() > maxLines ? paragraphs.mid(0, maxLines) : paragraphs;
-    const auto fm = measureMetrics(memo.font);
+    const auto measure = measureOf(memo.font);
     QStringList out;
     for (const QString& p : paragraphs) {
         if (out.size() >= maxLines)
             break;
-        wrapParagraph(p, *fm, width, maxLines, out);
+        wrapParagraph(p, *measure, width, maxLines, out);
     }
     return out;
 }
