@@ -36,8 +36,10 @@ constexpr int kDevice = 7;
 const char* const kDevicePartsStatement =
     "select distinct czesci.*, schematy_map.nr_rys, schematy_map.position, producenci.description as "
     "nazwa_prod, schematy_map.description as sdesc from czesci, czesci_urzadzenia, schematy_map, producenci "
-    "where czesci.id_czesci = czesci_urzadzenia.id_czesci and czesci.id_producenci = producenci.id_producenci "
-    "and czesci.id_czesci = schematy_map.id_czesci and schematy_map.id_schematy = czesci_urzadzenia.id_urzadzenia "
+    "where czesci.id_czesci = czesci_urzadzenia.id_czesci and czesci.id_producenci = "
+    "producenci.id_producenci "
+    "and czesci.id_czesci = schematy_map.id_czesci and schematy_map.id_schematy = "
+    "czesci_urzadzenia.id_urzadzenia "
     "and czesci_urzadzenia.id_urzadzenia = ? order by cposition";
 
 std::string code(int i) {
@@ -53,10 +55,12 @@ void makeCatalogue(const QString& dir, int rows) {
     db.exec("insert into producenci(id_producenci, description) values(1, 'Thermotec GmbH')");
     Statement device(db, "insert into urzadzenia(id_urzadzenia, id_grupy, description) values(?, 1, ?)");
     device.run({SqlValue::integer(kDevice), SqlValue::text("Convection heater CH-2000")});
-    Statement part(db, "insert into czesci(id_czesci, code, description, price, id_producenci) values(?, ?, ?, ?, 1)");
+    Statement part(
+        db, "insert into czesci(id_czesci, code, description, price, id_producenci) values(?, ?, ?, ?, 1)");
     Statement use(db, "insert into czesci_urzadzenia(id_czesci, id_urzadzenia) values(?, ?)");
-    Statement map(db, "insert into schematy_map(id_schematy, id_czesci, position, cposition, nr_rys, description) "
-                      "values(?, ?, ?, ?, 0, ?)");
+    Statement map(
+        db, "insert into schematy_map(id_schematy, id_czesci, position, cposition, nr_rys, description) "
+            "values(?, ?, ?, ?, 0, ?)");
     for (int i = 1; i <= rows; ++i) {
         part.run({SqlValue::integer(i), SqlValue::text(code(i)), SqlValue::text("Part " + std::to_string(i)),
                   SqlValue::real(1.25 * (i % 97 + 1))});
@@ -189,16 +193,17 @@ int main(int argc, char** argv) {
         return 1;
     self[n] = 0;
     const std::string db = (d + "/baza.db").toStdString();
-    const std::string enginePdf = (d + "/engine.pdf").toStdString(), plainPdfFile = (d + "/plain.pdf").toStdString();
+    const std::string enginePdf = (d + "/engine.pdf").toStdString(),
+                      plainPdfFile = (d + "/plain.pdf").toStdString();
     std::vector<double> engineTimes, plainTimes;
     double enginePeak = 0, plainPeak = 0;
     for (int r = 0; r < rounds; ++r) {
-        const Run e = child({KV_RENDER_REPORT, (d + "/reps/SchematTab.lrf").toStdString(), db, enginePdf, "--device",
-                             std::to_string(kDevice)});
+        const Run e = child({KV_RENDER_REPORT, (d + "/reps/SchematTab.lrf").toStdString(), db, enginePdf,
+                             "--device", std::to_string(kDevice)});
         const Run p = child({self, "--plain", db, plainPdfFile});
         if (!e.ok || !p.ok) {
-            std::fprintf(stderr, "bench-report: a run failed (render-report %s, plain %s)\n", e.ok ? "ok" : "failed",
-                         p.ok ? "ok" : "failed");
+            std::fprintf(stderr, "bench-report: a run failed (render-report %s, plain %s)\n",
+                         e.ok ? "ok" : "failed", p.ok ? "ok" : "failed");
             return 1;
         }
         engineTimes.push_back(e.seconds);
@@ -208,8 +213,8 @@ int main(int argc, char** argv) {
     }
     const int engineCodes = codesIn(QString::fromStdString(enginePdf), rows);
     const int plainCodes = codesIn(QString::fromStdString(plainPdfFile), rows);
-    std::printf("parts list of %d rows to PDF, median of %d interleaved rounds (each a process of its own)\n", rows,
-                rounds);
+    std::printf("parts list of %d rows to PDF, median of %d interleaved rounds (each a process of its own)\n",
+                rows, rounds);
     std::printf("  render-report SchematTab.lrf  %7.3f s   peak %7.1f MB   codes in the PDF %d\n",
                 median(engineTimes), enginePeak, engineCodes);
     std::printf("  plain QPdfWriter, one font    %7.3f s   peak %7.1f MB   codes in the PDF %d\n",
