@@ -58,7 +58,8 @@ void closeFile(int fd) {
 using FileStat = struct stat;
 int openForReading(const fs::path& file, bool followLinks) {
     // Never blocks on a pipe; the kind of file is checked once it is open.
-    return ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    return ::open(file.c_str(),
+                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
 }
 int createExclusive(const fs::path& file) {
     // O_EXCL with O_CREAT fails on any existing name, a link included: nothing is written through it.
