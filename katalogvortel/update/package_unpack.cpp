@@ -1,8 +1,8 @@
 #include "update/package_unpack.h"
 
 #include "ascii.h"
+#include "base/message_texts.h"
 #include "replace_file.h"
-#include "shell/message_texts.h"
 
 #include <archive.h>
 #include <archive_entry.h>

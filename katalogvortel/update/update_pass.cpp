@@ -1,8 +1,8 @@
 #include "update/update_pass.h"
 
+#include "base/message_texts.h"
 #include "database.h"
 #include "progfolder.h"
-#include "shell/message_texts.h"
 
 #include <filesystem>
 
@@ -42,8 +42,8 @@ std::vector<std::string> stagedPrograms(const fs::path& bin) {
 
 } // namespace
 
-PassEnd Button1Click(const std::string& packagePath, const PassSite& site, const LogSink& log,
-                     const StopCheck& stop, const PassSettings& settings) {
+PassEnd RunUpdatePass(const std::string& packagePath, const PassSite& site, const LogSink& log,
+                      const StopCheck& stop, const PassSettings& settings) {
     const fs::path package = PathFromUtf8(packagePath);
     std::error_code ec;
     if (packagePath.empty() || !fs::is_regular_file(package, ec))

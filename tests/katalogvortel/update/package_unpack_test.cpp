@@ -3,7 +3,7 @@
 #include "update/package_unpack.h"
 #include "update_package.h"
 
-#include "shell/message_texts.h"
+#include "base/message_texts.h"
 
 #include <QTemporaryDir>
 

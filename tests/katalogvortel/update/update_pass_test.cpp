@@ -6,7 +6,7 @@
 #include "generator.h"
 #include "update_package.h"
 
-#include "shell/message_texts.h"
+#include "base/message_texts.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -74,7 +74,7 @@ protected:
 
     PassEnd Run(const fs::path& package, const update::PassSettings& settings = {}) {
         lines_.clear();
-        return update::Button1Click(
+        return update::RunUpdatePass(
             package.string(), site_, [this](const std::string& l) { lines_.push_back(l); }, {}, settings);
     }
 
