@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -304,17 +305,22 @@ class ScratchFolder {
 public:
     explicit ScratchFolder(const fs::path& staging) {
         std::random_device rd;
+        std::error_code ec;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = staging / (".unpacking-" + std::to_string(rd()));
-            if (fs::create_directory(path_))
+            const std::string name = ".unpacking-" + std::to_string(rd());
+            path_ = staging / name;
+            if (fs::create_directory(path_, ec))
                 return;
+            if (ec)
+                notWritten(name, reasonOf(ec));
         }
-        throw fs::filesystem_error("cannot make a folder for unpacking", staging,
-                                   std::make_error_code(std::errc::file_exists));
+        path_.clear();
+        notWritten(".unpacking-", reasonOf(EEXIST));
     }
     ~ScratchFolder() {
         std::error_code ec;
-        fs::remove_all(path_, ec);
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -370,7 +376,10 @@ bool UnpackPackage(const fs::path& package, const fs::path& staging, const Unpac
     CheckStoredEntryNames(package);
     const PackageSize size = checkPackage(package, limits.maxBytes);
     // The files are unpacked once, and the files/ tree is then copied once more beside its targets.
-    const std::uint64_t free = limits.freeBytes ? *limits.freeBytes : fs::space(staging).available;
+    const fs::space_info space = fs::space(staging, ec);
+    const std::uint64_t free = limits.freeBytes ? *limits.freeBytes
+                               : ec             ? std::numeric_limits<std::uint64_t>::max()
+                                                : space.available;
     if (size.total + size.files > free)
         throw PackageError(
             utf8(texts::NotEnoughDiskSpace((size.total + size.files + MB - 1) / MB, free / MB)));

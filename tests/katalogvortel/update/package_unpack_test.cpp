@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <system_error>
 #include <tuple>
 
 namespace fs = std::filesystem;
@@ -266,6 +267,14 @@ INSTANTIATE_TEST_SUITE_P(
                         return zip;
                     },
                     texts::EntryLargerThanDeclared(QStringLiteral("files/a.jpg")).toStdString(), true},
+        HostileCase{"ANameTooLongForTheDisk",
+                    [](UnpackTest& t, const fs::path&) {
+                        return t.Zip({File("files/" + std::string(300, 'n') + ".jpg", "x")});
+                    },
+                    texts::EntryNotWritten(QString::fromStdString("files/" + std::string(300, 'n') + ".jpg"),
+                                           QString::fromStdString(std::generic_category().message(ENAMETOOLONG)))
+                        .toStdString(),
+                    true},
         HostileCase{"ZipSlip",
                     [](UnpackTest& t, const fs::path&) {
                         return t.Zip({File("baza11.db", "db"), File("files/../../../outside/evil", "x")});

@@ -337,6 +337,9 @@ TEST(CrashTrial, APassKilledAnywhereLeavesASoundCatalogueAndARerunCompletesIt) {
         ASSERT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
         EXPECT_EQ(Scalar(db, "pragma integrity_check"), "ok");
         EXPECT_TRUE(Fingerprint(db) == expected);
+        // The second pass removed what the killed one left in the staging folder.
+        for (const std::string& name : Names(work / "rir"))
+            EXPECT_EQ(name.rfind("bin", 0), 0u) << name;
     }
 }
 
