@@ -200,10 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- hostile and damaged packages ----
 
+// Part of a refusal's text: a fixed text, or one of the named texts, taken when the test runs (in the
+// build's language).
+struct Reason {
+    Reason(const char* fixed) : text([fixed] { return std::string(fixed); }) {}
+    Reason(std::function<QString()> named) : text([named] { return named().toStdString(); }) {}
+    std::function<std::string()> text;
+};
+
 struct HostileCase {
     const char* name;
     std::function<fs::path(UnpackTest&, const fs::path& root)> make; // returns the package
-    std::string reason;                                              // part of the refusal
+    Reason reason;                                                   // part of the refusal
     bool foundWhileWriting = false; // otherwise refused before anything is written
 };
 
@@ -223,7 +231,8 @@ TEST_P(HostilePackages, AreRefusedWithNothingWrittenAnywhere) {
                               [&](const std::string& line) { log.push_back(line); });
         ADD_FAILURE() << "not refused";
     } catch (const PackageError& e) {
-        EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what() << "\n" << c.reason;
+        EXPECT_NE(std::string(e.what()).find(c.reason.text()), std::string::npos) << e.what() << "\n"
+                                                                                  << c.reason.text();
     }
     if (!c.foundWhileWriting)
         EXPECT_TRUE(log.empty()) << "refused only after writing began: " << log.front();
@@ -240,12 +249,13 @@ ZipEntry File(const std::string& name, const std::string& data) {
 INSTANTIATE_TEST_SUITE_P(
     Hostile, HostilePackages,
     ::testing::Values(
-        HostileCase{"NameWithAZeroByte",
-                    [](UnpackTest&, const fs::path& root) {
-                        WriteRawZip(root / "package.zip", {{std::string("files/baza11.db\0.txt", 20), "x"}});
-                        return root / "package.zip";
-                    },
-                    texts::EntryNameHasZeroByte(QStringLiteral("files/baza11.db\\x00.txt")).toStdString()},
+        HostileCase{
+            "NameWithAZeroByte",
+            [](UnpackTest&, const fs::path& root) {
+                WriteRawZip(root / "package.zip", {{std::string("files/baza11.db\0.txt", 20), "x"}});
+                return root / "package.zip";
+            },
+            Reason([] { return texts::EntryNameHasZeroByte(QStringLiteral("files/baza11.db\\x00.txt")); })},
         HostileCase{"NameMarkedUtf8ThatIsNot",
                     [](UnpackTest&, const fs::path& root) {
                         WriteRawZip(root / "package.zip", {{"files/\xFF\xFE"
@@ -253,27 +263,31 @@ INSTANTIATE_TEST_SUITE_P(
                                                             "x", true}});
                         return root / "package.zip";
                     },
-                    texts::EntryNameNotUtf8(QStringLiteral("files/\\xFF\\xFEa.jpg")).toStdString()},
-        HostileCase{"NameWithAnOverlongSlash",
-                    [](UnpackTest&, const fs::path& root) {
-                        WriteRawZip(root / "package.zip", {{"files\xC0\xAF..\xC0\xAFx", "x", true}});
-                        return root / "package.zip";
-                    },
-                    "is not valid UTF-8"},
+                    Reason([] { return texts::EntryNameNotUtf8(QStringLiteral("files/\\xFF\\xFEa.jpg")); })},
+        HostileCase{
+            "NameWithAnOverlongSlash",
+            [](UnpackTest&, const fs::path& root) {
+                WriteRawZip(root / "package.zip", {{"files\xC0\xAF..\xC0\xAFx", "x", true}});
+                return root / "package.zip";
+            },
+            Reason([] { return texts::EntryNameNotUtf8(QStringLiteral("files\\xC0\\xAF..\\xC0\\xAFx")); })},
         HostileCase{"LargerThanItDeclares",
                     [](UnpackTest& t, const fs::path&) {
                         const fs::path zip = t.Zip({File("files/a.jpg", std::string(1 << 20, 'a'))});
                         UnderDeclare(zip, "files/a.jpg", 100);
                         return zip;
                     },
-                    texts::EntryLargerThanDeclared(QStringLiteral("files/a.jpg")).toStdString(), true},
+                    Reason([] { return texts::EntryLargerThanDeclared(QStringLiteral("files/a.jpg")); }),
+                    true},
         HostileCase{"ANameTooLongForTheDisk",
                     [](UnpackTest& t, const fs::path&) {
                         return t.Zip({File("files/" + std::string(300, 'n') + ".jpg", "x")});
                     },
-                    texts::EntryNotWritten(QString::fromStdString("files/" + std::string(300, 'n') + ".jpg"),
-                                           QString::fromStdString(std::generic_category().message(ENAMETOOLONG)))
-                        .toStdString(),
+                    Reason([] {
+                        return texts::EntryNotWritten(
+                            QString::fromStdString("files/" + std::string(300, 'n') + ".jpg"),
+                            QString::fromStdString(std::generic_category().message(ENAMETOOLONG)));
+                    }),
                     true},
         HostileCase{"ZipSlip",
                     [](UnpackTest& t, const fs::path&) {
