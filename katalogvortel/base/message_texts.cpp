@@ -105,4 +105,77 @@ QString TemplatePictureUnreadable(const QString& object) {
         .arg(object);
 }
 
+QString DiskFull() {
+    return pick("disk full", "brak miejsca na dysku");
+}
+
+QString EntryNotWritten(const QString& entry, const QString& reason) {
+    return pick("The package could not be unpacked: \"%1\" could not be written: %2",
+                "Nie można rozpakować pakietu: nie można zapisać \"%1\": %2")
+        .arg(entry, reason);
+}
+
+QString EntryLargerThanDeclared(const QString& entry) {
+    return pick("The package is refused: \"%1\" holds more data than it declares.",
+                "Pakiet odrzucony: \"%1\" zawiera więcej danych, niż deklaruje.")
+        .arg(entry);
+}
+
+QString EntryNameHasZeroByte(const QString& shown) {
+    return pick("The package is refused: the entry name \"%1\" holds a zero byte.",
+                "Pakiet odrzucony: nazwa pozycji \"%1\" zawiera bajt zerowy.")
+        .arg(shown);
+}
+
+QString EntryNameNotUtf8(const QString& shown) {
+    return pick("The package is refused: the entry name \"%1\" is marked as UTF-8 but is not valid UTF-8.",
+                "Pakiet odrzucony: nazwa pozycji \"%1\" jest oznaczona jako UTF-8, ale nie jest poprawnym "
+                "tekstem UTF-8.")
+        .arg(shown);
+}
+
+QString NotEnoughDiskSpace(quint64 neededMb, quint64 freeMb) {
+    return pick("The package is refused: unpacking it and copying its files needs %1 MB, but only %2 MB "
+                "of disk space are free.",
+                "Pakiet odrzucony: rozpakowanie go i skopiowanie jego plików wymaga %1 MB, a wolne jest "
+                "tylko %2 MB miejsca na dysku.")
+        .arg(neededMb)
+        .arg(freeMb);
+}
+
+QString StagingFolderIsLink(const QString& folder) {
+    return pick("The package is refused: the folder \"%1\" is a link.",
+                "Pakiet odrzucony: folder \"%1\" jest dowiązaniem.")
+        .arg(folder);
+}
+
+QString UnpackingPackage(quint64 totalMb) {
+    return pick("Unpacking the package (%1 MB) \u2026", "Rozpakowywanie pakietu (%1 MB) \u2026").arg(totalMb);
+}
+
+QString UnpackProgress(int percent, quint64 doneMb, quint64 totalMb) {
+    return pick("Unpacked %1 % (%2 of %3 MB)", "Rozpakowano %1 % (%2 z %3 MB)")
+        .arg(percent)
+        .arg(doneMb)
+        .arg(totalMb);
+}
+
+QString FileNotCopied(const QString& entry, const QString& reason) {
+    return pick("File not copied: \"%1\": %2", "Nie skopiowano pliku \"%1\": %2").arg(entry, reason);
+}
+
+QString NotCopiedDatabaseFile() {
+    return pick("it would replace the catalogue database or a file that belongs to it",
+                "zastąpiłby bazę danych katalogu lub należący do niej plik");
+}
+
+QString NotCopiedProgramFile() {
+    return pick("program files are installed only by the launcher, from rir/bin/",
+                "pliki programów instaluje tylko program startowy, z rir/bin/");
+}
+
+QString NotCopiedIntoStagingFolder() {
+    return pick("it would land in the staging folder rir/", "trafiłby do folderu roboczego rir/");
+}
+
 } // namespace texts

@@ -38,4 +38,28 @@ QString ReportTemplateTooDeep(const QString& file, int levels);
 QString PictureTooLarge(const QString& file, int width, int height);
 QString TemplatePictureUnreadable(const QString& object);
 
+// ---- the catalogue update ----
+// The reason a file could not be written when the disk is full.
+QString DiskFull();
+// A package entry that could not be written while unpacking (`reason`: DiskFull() or the system's).
+QString EntryNotWritten(const QString& entry, const QString& reason);
+// A package entry whose data is longer than the size it declares.
+QString EntryLargerThanDeclared(const QString& entry);
+// An entry name holding a zero byte, or marked as UTF-8 but not UTF-8 (`shown`: the name with such
+// bytes written as \xNN).
+QString EntryNameHasZeroByte(const QString& shown);
+QString EntryNameNotUtf8(const QString& shown);
+// The package and the copy of its files need more than the free disk space (in MB).
+QString NotEnoughDiskSpace(quint64 neededMb, quint64 freeMb);
+// The staging folder of the program folder is a link; nothing is unpacked through it.
+QString StagingFolderIsLink(const QString& folder);
+// Unpacking a large package: the step, then the progress.
+QString UnpackingPackage(quint64 totalMb);
+QString UnpackProgress(int percent, quint64 doneMb, quint64 totalMb);
+// A file of the package's `files/` tree that was not copied over the program folder, and why.
+QString FileNotCopied(const QString& entry, const QString& reason);
+QString NotCopiedDatabaseFile();
+QString NotCopiedProgramFile();
+QString NotCopiedIntoStagingFolder();
+
 } // namespace texts
