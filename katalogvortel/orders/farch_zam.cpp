@@ -66,6 +66,10 @@ void Tfarch_zam::ShowModal(QWidget* owner, std::function<void()> closed) {
     closed_ = std::move(closed);
     setWindowModality(Qt::ApplicationModal);
     if (owner) {
+        // A dialog-type child of its owner's window: every window manager keeps it over its owner
+        // (transient for it) and gives it no minimise or maximise button.
+        if (parentWidget() != owner->window() || windowType() != Qt::Dialog)
+            setParent(owner->window(), Qt::Dialog);
         // The size it will show in: its laid-out size until the user has resized it.
         if (!testAttribute(Qt::WA_Resized)) {
             ensurePolished();
