@@ -12,11 +12,15 @@ void MakeRoomForText(QLineEdit* edit, const QString& sample) {
     // margins, inside the style's frame.
     QStyleOptionFrame option;
     option.initFrom(edit);
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
     const QMargins text = edit->textMargins();
-    const int contents = edit->fontMetrics().horizontalAdvance(sample) + 2 * 2 + text.left() + text.right() + 1;
+    const int contents =
+        edit->fontMetrics().horizontalAdvance(sample) + 2 * 2 + text.left() + text.right() + 1;
     const int width =
-        edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(contents, edit->height()), edit).width();
+        edit->style()
+            ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(contents, edit->height()), edit)
+            .width();
     edit->setMinimumWidth(width);
     edit->setMaximumWidth(std::max(edit->maximumWidth(), width));
 }

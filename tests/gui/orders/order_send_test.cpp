@@ -2,9 +2,9 @@
 // goes to the archive only when it really went out.
 #include "order_fixture.h"
 
+#include "base/message_texts.h"
+#include "base/parametry.h"
 #include "orders/order_print.h"
-#include "shell/message_texts.h"
-#include "shell/parametry.h"
 
 #include <QDate>
 #include <QFile>

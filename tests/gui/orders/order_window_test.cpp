@@ -1,9 +1,9 @@
 // The order window: the open order, the part lookup, the order number, the memos and "zam.dat".
 #include "order_fixture.h"
 
-#include "shell/app.h"
-#include "shell/message_texts.h"
-#include "shell/parametry.h"
+#include "app/app.h"
+#include "base/message_texts.h"
+#include "base/parametry.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -443,13 +443,13 @@ TEST_F(OrderTest, ACodeTypedInChangeQuantityModeLeavesNoButtonActingOnAnotherPar
     ShowOrder("1100.070");
     Click(Btn("Button2"));
     Click(Btn("Button6"));
-    ASSERT_EQ(Btn("Button2")->text(), TLUM[103]);
+    ASSERT_EQ(Btn("Button2")->text(), TLUM[text::Apply]);
     QLineEdit* code = Edit("Edit3");
     code->setFocus();
     code->selectAll();
     QTest::keyClicks(code, "1200099");
     EXPECT_EQ(dod_form->FORM_STAN, 0);
-    EXPECT_EQ(Btn("Button2")->text(), TLUM[26]);
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
     EXPECT_FALSE(Btn("Button2")->isEnabled());
     dod_form->Button2Click(); // even if it were pressed
     EXPECT_EQ(Lines(), std::vector<std::string>{"1 1100.070 10.0 1 10.0"});
@@ -476,7 +476,7 @@ TEST_F(OrderTest, OpeningOrAFailedLoadAlwaysLeavesTheQuantityMode) {
     ShowOrder();
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(dod_form->FORM_STAN, 0);
-    EXPECT_EQ(Btn("Button2")->text(), TLUM[26]);
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
     EXPECT_FALSE(Btn("Button2")->isEnabled());
     folder.exec("alter table lines_elsewhere rename to zamowienie_e");
     Quantity()->setValue(9);
@@ -491,7 +491,7 @@ TEST_F(OrderTest, OpeningOrAFailedLoadAlwaysLeavesTheQuantityMode) {
     Click(Btn("Button5"));
     ShowOrder("1000.001");
     EXPECT_EQ(dod_form->FORM_STAN, 0);
-    EXPECT_EQ(Btn("Button2")->text(), TLUM[26]);
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
     EXPECT_TRUE(Btn("Button2")->isEnabled());
     Click(Btn("Button2"));
     EXPECT_EQ(Lines().size(), 3u);

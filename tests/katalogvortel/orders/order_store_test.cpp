@@ -1,9 +1,9 @@
 // Plain units of the orders: line values, remarks, number display, "zam.dat", the grid model.
+#include "base/message_texts.h"
 #include "orders/order_error.h"
 #include "orders/order_store.h"
 #include "orders/purchaser_file.h"
 #include "program_folder.h"
-#include "shell/message_texts.h"
 #include "widgets/dataset_model.h"
 
 #include <QDir>
