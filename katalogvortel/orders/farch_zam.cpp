@@ -40,6 +40,8 @@ Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent), ui(std::make_unique<
     // The narrow window shares its width out: names take what the other columns leave.
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(false);
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // An order number is shown whole ("ZAM/2026/0017"); the other columns share the rest.
+    ui->DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->DBGrid2->horizontalHeader()->setStretchLastSection(false);
     ui->DBGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
