@@ -7,10 +7,12 @@
 #include "shell/messages.h"
 #include "shell/parametry.h"
 #include "ui_czesci_view.h"
+#include "widgets/column_filler.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStatusBar>
 
 Tczesci_view* czesci_view = nullptr;
@@ -66,6 +68,8 @@ Tczesci_view::Tczesci_view(QWidget* parent) : KvWindow(parent), ui(std::make_uni
     list->setColumnWidth(PriceColumn, 80);
     list->setColumnWidth(DescriptionColumn, 150);
     list->setColumnWidth(ProducerColumn, 100);
+    // The descriptions take the width the list has; every cell shows whole as a hint.
+    new ColumnFiller(list, list->horizontalHeader(), DescriptionColumn, 150);
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     // The selected row stays marked while the list has no focus.
@@ -114,6 +118,7 @@ void Tczesci_view::SetCaptions() {
 
 void Tczesci_view::FormShow() {
     SetCaptions();
+    KeepMinimumSize(QSize(719, 482));
     WYP_COMBO();
     WYP_LISTE();
     ui->ListView1->setFocus();
@@ -272,7 +277,9 @@ void Tczesci_view::PriceKeyPress(QLineEdit* box, QChar& key) {
 
 bool Tczesci_view::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        RunHandler([this] { ListView1DblClick(); });
+        // Only the left button opens the card.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            RunHandler([this] { ListView1DblClick(); });
         return false;
     }
     if (event->type() != QEvent::KeyPress)
