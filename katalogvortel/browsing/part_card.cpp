@@ -1,7 +1,7 @@
 #include "browsing/part_card.h"
 
+#include "base/parametry.h"
 #include "browsing/picture_file.h"
-#include "shell/parametry.h"
 
 #include <QDir>
 #include <QFileInfo>

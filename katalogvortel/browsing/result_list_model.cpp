@@ -1,7 +1,7 @@
 #include "browsing/result_list_model.h"
 
+#include "base/kvwindow.h"
 #include "numtext.h"
-#include "shell/kvwindow.h"
 
 ResultListModel::ResultListModel(std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {}

@@ -6,8 +6,8 @@
 // (run under a real display to look at them).
 #include "device_fixture.h"
 
+#include "base/kvwindow.h"
 #include "browsing/czesci_view.h"
-#include "shell/kvwindow.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -71,16 +71,25 @@ protected:
         QStringList cut;
         for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
             if (b->isVisible() && !b->text().isEmpty() && b->width() < b->sizeHint().width())
-                cut << QStringLiteral("%1 %2<%3").arg(b->objectName()).arg(b->width()).arg(b->sizeHint().width());
+                cut << QStringLiteral("%1 %2<%3")
+                           .arg(b->objectName())
+                           .arg(b->width())
+                           .arg(b->sizeHint().width());
         for (QGroupBox* g : window->findChildren<QGroupBox*>())
             if (g->isVisible() && g->width() < g->minimumSizeHint().width())
-                cut << QStringLiteral("%1 %2<%3").arg(g->objectName()).arg(g->width()).arg(g->minimumSizeHint().width());
+                cut << QStringLiteral("%1 %2<%3")
+                           .arg(g->objectName())
+                           .arg(g->width())
+                           .arg(g->minimumSizeHint().width());
         for (QLabel* l : window->findChildren<QLabel*>()) {
             // Pictures, and headings that show a name from the catalogue (cut, with the name as tip).
             if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || !l->toolTip().isEmpty())
                 continue;
             if (l->width() < l->sizeHint().width())
-                cut << QStringLiteral("%1 %2<%3").arg(l->objectName()).arg(l->width()).arg(l->sizeHint().width());
+                cut << QStringLiteral("%1 %2<%3")
+                           .arg(l->objectName())
+                           .arg(l->width())
+                           .arg(l->sizeHint().width());
         }
         return cut;
     }
@@ -95,8 +104,7 @@ protected:
         if (dir.isEmpty())
             return;
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        const QString file =
-            QStringLiteral("%1/%2-%3-%4.png")
+        const QString file = QStringLiteral("%1/%2-%3-%4.png")
                                  .arg(QString::fromLocal8Bit(dir), name, size, KV_JEZYK == 0 ? "pl" : "en");
         EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
     }
