@@ -9,7 +9,7 @@ namespace calls {
 
 // The part card.
 inline const QString PartCardWindow = QStringLiteral("czesc_e");
-inline const QString ShowPartOperation = QStringLiteral("wyp_dane");        // argument: part code
+inline const QString ShowPartOperation = QStringLiteral("wyp_dane");       // argument: part code
 inline const QString SetPartListOperation = QStringLiteral("wyp_DATASET"); // argument: list description
 
 // The device window.

@@ -70,7 +70,7 @@ Tczesci_view::Tczesci_view(QWidget* parent) : KvWindow(parent), ui(std::make_uni
     list->setColumnWidth(DescriptionColumn, 150);
     list->setColumnWidth(ProducerColumn, 100);
     // The descriptions take the width the list has; every cell shows whole as a hint.
-    new ColumnFiller(list, list->horizontalHeader(), DescriptionColumn, 150);
+    listFiller_ = new ColumnFiller(list, list->horizontalHeader(), DescriptionColumn, 100);
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     // The selected row stays marked while the list has no focus.
@@ -182,6 +182,7 @@ void Tczesci_view::WYP_LISTE() {
     next.Close();
     next.Open(list.statement(), list.params());
     listModel_->setDataset(&next);
+    listFiller_->Fit();
     searchDatasets_[shownDataset_].Close();
     shownDataset_ = 1 - shownDataset_;
 

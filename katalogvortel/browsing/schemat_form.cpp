@@ -69,7 +69,8 @@ Tschemat_form::Tschemat_form(QWidget* parent) : KvWindow(parent), ui(std::make_u
     ui->ListView1->setColumnWidth(PosColumn, 40);
     ui->ListView1->setColumnWidth(CodeColumn, 60);
     ui->ListView1->setColumnWidth(DescriptionColumn, 300);
-    HideDataColumns();
+    for (int hidden : {PriceColumn, ProducerColumn, IdColumn})
+        ui->ListView1->setColumnHidden(hidden, true);
     ui->ListView2->setColumnWidth(0, 80);
     ui->ListView2->setColumnWidth(1, 200);
     // The descriptions and values take the width the lists have (a text cut short shows whole as a
@@ -107,15 +108,6 @@ Tschemat_form::Tschemat_form(QWidget* parent) : KvWindow(parent), ui(std::make_u
 }
 
 Tschemat_form::~Tschemat_form() = default;
-
-// The price, producer and id columns carry data for the panel and are not shown. Hidden again after
-// every refill: a refill can leave the header counting the hidden columns' widths.
-void Tschemat_form::HideDataColumns() {
-    for (int column : {PriceColumn, ProducerColumn, IdColumn}) {
-        ui->ListView1->setColumnHidden(column, false);
-        ui->ListView1->setColumnHidden(column, true);
-    }
-}
 
 // The part data panel is as high as its four rows, no more.
 void Tschemat_form::FitPanelToFourRows() {
@@ -503,7 +495,6 @@ void Tschemat_form::FillPartsList() {
     // The code column keeps its laid-out width unless the codes need more in the font in use.
     ui->ListView1->resizeColumnToContents(CodeColumn);
     ui->ListView1->setColumnWidth(CodeColumn, std::max(60, ui->ListView1->columnWidth(CodeColumn)));
-    HideDataColumns();
     partsFiller_->Fit();
     Sqlite3Dataset1.Close();
 }

@@ -101,7 +101,6 @@ private:
     void ActivatePage(int index);
     void SetCaptions();
     void FitPanelToFourRows();
-    void HideDataColumns();
 
     void ListView1SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void ListView1SelectItem(QTreeWidgetItem* row);

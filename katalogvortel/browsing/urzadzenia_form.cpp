@@ -63,7 +63,7 @@ Turzadzenia_form::Turzadzenia_form(QWidget* parent)
     ui->ListView2->setColumnWidth(0, 200);
     ui->ListView2->setColumnWidth(1, 250);
     // The names and values take the width the lists have; one cut short shows whole as a hint.
-    new ColumnFiller(ui->ListView1, ui->ListView1->header(), 0, 120);
+    devicesFiller_ = new ColumnFiller(ui->ListView1, ui->ListView1->header(), 0, 120);
     new ColumnFiller(ui->ListView2, ui->ListView2->header(), 1, 120);
 
     PopupMenu1 = new QMenu(this);
@@ -202,6 +202,7 @@ void Turzadzenia_form::wyp_liste() {
         ++ILE_U;
     }
     ui->ListView1->addTopLevelItems(items);
+    devicesFiller_->Fit();
 
     if (ILE_U > 0) {
         Sqlite3Dataset1.Close();

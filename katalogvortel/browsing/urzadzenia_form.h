@@ -16,6 +16,7 @@
 namespace Ui {
 class urzadzenia_form;
 }
+class ColumnFiller;
 class QMenu;
 class QTreeWidgetItem;
 class QPoint;
@@ -88,6 +89,7 @@ private:
 
     std::unique_ptr<Ui::urzadzenia_form> ui;
     QMenu* PopupMenu1 = nullptr;
+    ColumnFiller* devicesFiller_ = nullptr;
     QHash<const QTreeWidgetItem*, int> entryOfNode_;
     GroupTreePlacement placement_;
     // True while the listing selects its first item itself (and runs the select handler for it).

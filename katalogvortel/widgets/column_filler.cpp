@@ -14,6 +14,13 @@ ColumnFiller::ColumnFiller(QAbstractItemView* view, QHeaderView* header, int col
 }
 
 void ColumnFiller::Fit() {
+    // Hidden again first: after the view's rows were replaced the header can go on counting the
+    // widths its hidden sections had, and show a horizontal bar for nothing.
+    for (int c = 0; c < header_->count(); ++c)
+        if (header_->isSectionHidden(c)) {
+            header_->showSection(c);
+            header_->hideSection(c);
+        }
     int others = 0;
     for (int c = 0; c < header_->count(); ++c)
         if (c != column_ && !header_->isSectionHidden(c))

@@ -12,7 +12,8 @@ public:
     // Owned by the view.
     ColumnFiller(QAbstractItemView* view, QHeaderView* header, int column, int least);
 
-    // Fits the column to the view's present width (also done on every resize of the view).
+    // Fits the column to the view's present width (also done on every resize of the view); call it
+    // after the view's rows were replaced.
     void Fit();
 
 protected:

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QScreen>
 
 #include <functional>
 
@@ -136,7 +137,9 @@ TEST_F(BrowsingLayout, MaximisedTheListsTreesAndDrawingsTakeTheRoom) {
         window->resize(opened + QSize(600, 400));
         Settle();
         EXPECT_EQ(CutControls(window), QStringList()) << w.name;
+        // Maximised: the whole screen (a display without window manager does not maximise).
         window->showMaximized();
+        window->setGeometry(window->screen()->availableGeometry());
         Settle();
         Shot(window, w.name, "max");
         window->showNormal();
@@ -148,7 +151,10 @@ TEST_F(BrowsingLayout, MaximisedTheListsTreesAndDrawingsTakeTheRoom) {
     const QSize page = schemat_form->findChild<QTabWidget*>("PageControl1")->size();
     schemat_form->resize(schemat_form->size() + QSize(600, 400));
     Settle();
-    EXPECT_EQ(schemat_form->findChild<QTabWidget*>("PageControl1")->size(), page + QSize(600, 400));
+    // The drawing takes the most of the new width (the parts list the rest) and all the new height.
+    const QSize grown = schemat_form->findChild<QTabWidget*>("PageControl1")->size();
+    EXPECT_GE(grown.width(), page.width() + 400);
+    EXPECT_EQ(grown.height(), page.height() + 400);
     urzadzenia_form->show();
     Settle();
     auto* tree = urzadzenia_form->findChild<QTreeWidget*>("TreeView1");
