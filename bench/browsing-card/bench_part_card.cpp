@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents(); // the card paints the part
             cardBest = std::min(cardBest, since(t));
             if (code->text().toStdString() != partCode)
-                throw std::runtime_error("the card shows " + code->text().toStdString() + ", not " + partCode);
+                throw std::runtime_error("the card shows " + code->text().toStdString() + ", not " +
+                                         partCode);
 
             t = Clock::now();
             const std::string bare = bareQuery(db, partCode);
