@@ -1,6 +1,7 @@
 #include "browsing/device_listing.h"
 
 #include "base/parametry.h"
+#include "browsing/picture_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ SqlQuery NoDeviceRowQuery() {
 
 QString DevicePhotoFile(const QString& folder, const QString& photo) {
     const QString file = GrafFile(folder, photo);
-    if (QFileInfo(file).isFile())
+    if (PictureNameAllowed(photo) && QFileInfo(file).isFile())
         return file;
     return GrafFile(folder, QStringLiteral("no photo.jpg"));
 }

@@ -180,8 +180,7 @@ void TReportDM::SHOWREPPICTURES() {
 void TReportDM::SHOWREPPICTURE(const QString& PICTNAME) {
     MakeTempFolder();
     // A drawing name from the catalogue database stays inside schemat/.
-    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(PICTNAME));
-    if (PICTNAME.isEmpty() || QDir::isAbsolutePath(clean) || clean == u".." || clean.startsWith(u"../"))
+    if (!progfolder::isNameInsideFolder(PICTNAME.toStdString()))
         throw ReportError("The drawing file name \"" + PICTNAME.toStdString() + "\" is not allowed.");
     TJPGtoBmp().CONVERT(KATALOGPROGRAMU + SCHEMATDIRNAME + PICTNAME, TempImagePath());
     LoadTemplate(REPORTFILENAME);
