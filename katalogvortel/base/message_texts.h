@@ -14,6 +14,21 @@ QString MailSentButNotArchived();
 QString PrintedButNotArchived();
 // The archive row could not be written (the database's reason), so nothing was sent or printed.
 QString OrderNotArchivedNothingSent(const QString& reason);
+// The order was not printed (the printer's or the file's failure); the order stays open.
+QString OrderNotPrinted(const QString& reason);
+// The output file of a print could not be written (`reason` the system's).
+QString PrintFileNotWritten(const QString& path, const QString& reason);
+// The mail program that was still starting failed after all: the order is open again, or (it has
+// moved on meanwhile) it stays in the archive unsent.
+QString MailNotHandedOverOrderOpenAgain();
+QString MailNotHandedOverOrderArchived(const QString& number);
+// The order's e-mail would be longer than the system lets a program be given.
+QString OrderTooLargeForMail();
+// No next order id: the highest sent order's id is the largest whole number.
+QString NoNextOrderId(const QString& highest);
+// The purchaser file is no regular file, or is larger than `limit` (as "1 MiB").
+QString PurchaserFileNotRegular(const QString& path);
+QString PurchaserFileTooLarge(const QString& path, const QString& limit);
 // The quantity box holds no whole number.
 QString InvalidWholeNumber(const QString& text);
 // The printer refused a step of printing the order.
@@ -31,6 +46,12 @@ QString NoSuchOperation();
 // A price box of the parts search holds no number; a producer's id is no whole number.
 QString InvalidPrice(const QString& text);
 QString InvalidProducerId(const QString& text);
+// Printing: a report template whose elements nest deeper than `levels`; a picture larger than the
+// printable bound (its size in pixels); a picture inside a template that cannot be decoded and
+// prints as an empty box (the object's name).
+QString ReportTemplateTooDeep(const QString& file, int levels);
+QString PictureTooLarge(const QString& file, int width, int height);
+QString TemplatePictureUnreadable(const QString& object);
 
 // ---- the catalogue update ----
 // The reason a file could not be written when the disk is full.
