@@ -1,6 +1,7 @@
 #include "orders/order_store.h"
 
 #include "numtext.h"
+#include "write_turn.h"
 
 namespace order_store {
 
@@ -79,7 +80,7 @@ bool DeleteLines(Dataset& work, const QString& id) {
     Statement del(db, "delete from zamowienie_e where id_zamowienie=?", work.Name());
     Statement zero(db, "update zamowienie set ilosc=0, wartosc=0 where id_zamowienie=?", work.Name());
     try {
-        Transaction transaction(db);
+        WriteTransaction transaction(db);
         del.run({asNumber(id)});
         zero.run({asNumber(id)});
         transaction.commit();
@@ -150,7 +151,7 @@ void CloseOrder(Dataset& work, const QString& id, const QString& remarks, const 
 bool CloseOrderWithHandOver(Dataset& work, const QString& id, const QString& remarks, const QString& number,
                             const std::function<bool()>& handOver) {
     work.Close();
-    Transaction transaction(work.Connection());
+    WriteTransaction transaction(work.Connection());
     CloseOrder(work, id, remarks, number);
     if (!handOver())
         return false; // rolled back
@@ -164,7 +165,7 @@ bool CloseOrderWithHandOver(Dataset& work, const QString& id, const QString& rem
 
 void StoreTotalsAndRenumber(Dataset& work, const QString& id) {
     work.Close();
-    Transaction transaction(work.Connection());
+    WriteTransaction transaction(work.Connection());
     storeTotals(work, id);
     renumber(work, id);
     transaction.commit();
@@ -193,7 +194,7 @@ void InsertLine(Dataset& work, const QString& id, const Line& line) {
 void AddLinesAndRenumber(Dataset& work, const QString& id, const std::vector<Line>& lines) {
     work.Close();
     Database& db = work.Connection();
-    Transaction transaction(db);
+    WriteTransaction transaction(db);
     {
         Statement insert(db, kInsertLine, work.Name());
         for (const Line& line : lines)
@@ -213,7 +214,7 @@ void UpdateLineQuantity(Dataset& work, const QString& id, const QString& poz, co
 
 void DeleteLineAndRenumber(Dataset& work, const QString& id, const QString& oid) {
     work.Close();
-    Transaction transaction(work.Connection());
+    WriteTransaction transaction(work.Connection());
     work.ExecSQL("delete from zamowienie_e where oid=? and id_zamowienie=?", {asNumber(oid), asNumber(id)});
     storeTotals(work, id);
     renumber(work, id);
