@@ -65,6 +65,8 @@ Database::Database(const std::string& fileName, bool oneThread) : fileName_(file
         throw DbError("Cannot open database " + fileName + ": " + msg);
     }
     sqlite3_busy_handler(db_, &Database::onBusy, this);
+    const std::string cache = "PRAGMA cache_size = -" + std::to_string(CacheKiB);
+    sqlite3_exec(db_, cache.c_str(), nullptr, nullptr, nullptr);
 }
 
 namespace {

@@ -61,6 +61,10 @@ public:
     // again after a few microseconds at first and then about every millisecond, so that it takes
     // the file soon after the other connection let it go.
     static constexpr int BusyTimeoutMs = 5000;
+    // Page cache of a connection, in KiB: enough for the parts table and its indexes of a large
+    // catalogue, so that a listing in index order does not read the same table pages again and
+    // again. It takes memory only as pages are read.
+    static constexpr int CacheKiB = 65536;
 
     explicit Database(const std::string& fileName);
     // `oneThread`: the connection is used by one thread only, so SQLite skips its own locking on it.

@@ -391,15 +391,17 @@ private:
             while (next < run_.size()) {
                 WriteTransaction batch(catalogue_, whileWaiting);
                 const auto start = std::chrono::steady_clock::now();
+                const auto length = batchLength(options);
                 int wrote = 0;
                 while (next < run_.size() && wrote < options.batchRows) {
                     if (mergeRow(run_.row(next++), c))
                         ++wrote;
-                    if (std::chrono::steady_clock::now() - start >=
-                        std::chrono::milliseconds(options.batchMilliseconds))
+                    if (std::chrono::steady_clock::now() - start >= length)
                         break;
                 }
+                const auto committing = std::chrono::steady_clock::now();
                 batch.commit();
+                lastCommit_ = std::chrono::steady_clock::now() - committing;
                 flushFailures();
                 if (stop && stop()) {
                     catalogue_.setWhileBusy({});
@@ -419,6 +421,15 @@ private:
         }
         catalogue_.setWhileBusy({});
         return true;
+    }
+
+    // How long a batch goes on: the batch time of the options, or four times as long as the last
+    // commit took (a disk that syncs slowly), at most a second.
+    std::chrono::steady_clock::duration batchLength(const MergeOptions& options) const {
+        const std::chrono::steady_clock::duration least =
+            std::chrono::milliseconds(options.batchMilliseconds);
+        return std::max(
+            least, std::min<std::chrono::steady_clock::duration>(4 * lastCommit_, std::chrono::seconds(1)));
     }
 
     void prepare() {
@@ -567,6 +578,7 @@ private:
 
     PackageRun run_;
     bool sourceDone_ = false;
+    std::chrono::steady_clock::duration lastCommit_{};
     std::vector<PackageRun::Cell> cells_;
     std::vector<std::string> scratch_;
     std::string keyScratch_;

@@ -44,8 +44,10 @@ struct MergeOptions {
     std::string pleaseWait;
     // A batch is committed after this many package rows that wrote or this many milliseconds,
     // whichever comes first, so that the windows and the price-list import are never locked out for long;
-    // each batch waits for its write turn at the catalogue (write_turn.h).
-    int batchRows = 5000;
+    // each batch waits for its write turn at the catalogue (write_turn.h). Where a commit takes long (a
+    // disk that syncs slowly) a batch goes on for four times as long as the last commit took, at most
+    // a second, so that syncing never takes most of the time.
+    int batchRows = 50000;
     int batchMilliseconds = 100;
     // Package rows read ahead and applied in the order of the local row ids, in bytes of their values.
     size_t runBytes = size_t(64) << 20;
