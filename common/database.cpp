@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -78,7 +77,7 @@ std::int64_t nowUs() {
 } // namespace
 
 // SQLite's own busy timeout sleeps up to 100 ms between two tries: a connection waiting for a writer
-// that commits batch after batch would seldom find the file free. This one tries again soon.
+// that commits batch after batch would seldom find the file free. This one tries again within 20 µs.
 int Database::onBusy(void* self, int count) {
     Database& db = *static_cast<Database*>(self);
     const std::int64_t now = nowUs();
@@ -98,8 +97,9 @@ int Database::onBusy(void* self, int count) {
             return 0;
         }
     }
-    // 20 µs at first, doubling up to 1 ms.
-    std::this_thread::sleep_for(std::chrono::microseconds(20 << std::min(count, 6)));
+    // Short sleeps: a writer that commits transaction after transaction leaves the lock free only
+    // for a few microseconds between two of them.
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
     return 1;
 }
 

@@ -58,8 +58,7 @@ std::string quoteIdentifier(std::string_view name);
 class Database {
 public:
     // Milliseconds a statement waits for a file that another connection holds locked. It tries
-    // again after a few microseconds at first and then about every millisecond, so that it takes
-    // the file soon after the other connection let it go.
+    // again every 20 µs, so that it takes the file soon after the other connection let it go.
     static constexpr int BusyTimeoutMs = 5000;
     // Page cache of a connection, in KiB: enough for the parts table and its indexes of a large
     // catalogue, so that a listing in index order does not read the same table pages again and
