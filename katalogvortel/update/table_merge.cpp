@@ -216,6 +216,12 @@ public:
     size_t bytes() const { return cells_.size() + rows_.size() * sizeof(Row); }
     size_t size() const { return rows_.size(); }
 
+    // Room for a run of `bytes` at once, so that the buffer never grows to twice its need.
+    void reserve(size_t bytes) {
+        if (cells_.capacity() < bytes)
+            cells_.reserve(bytes);
+    }
+
     // Packs the current row of `st`.
     void add(const Statement& st, int cols, std::int64_t at) {
         rows_.push_back({at, std::uint32_t(rows_.size()), cells_.size()});
@@ -361,6 +367,7 @@ private:
     // Reads the next run of package rows; false when stopped (nothing of it is applied then).
     bool readRun(const MergeOptions& options, const StopCheck& stop) {
         run_.clear();
+        run_.reserve(options.runBytes + (size_t(1) << 16));
         const int cols = int(names_.size());
         const FieldType keyType = types_[size_t(keyCol_)];
         std::string key;
@@ -741,6 +748,7 @@ MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptio
                         const LogSink& log, const StopCheck& stop) {
     const std::vector<std::string> tables = listedTables(catalogue);
     catalogue.exec("PRAGMA cache_size = -" + std::to_string(options.cacheKiB));
+    package.exec("PRAGMA cache_size = -2048"); // read once, front to back
     JournalForBatches journal(catalogue);
     log(options.pleaseWait);
     const int total = int(tables.size());

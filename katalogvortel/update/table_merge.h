@@ -50,7 +50,7 @@ struct MergeOptions {
     int batchRows = 50000;
     int batchMilliseconds = 100;
     // Package rows read ahead and applied in the order of the local row ids, in bytes of their values.
-    size_t runBytes = size_t(64) << 20;
+    size_t runBytes = size_t(32) << 20;
     // Page cache of the catalogue connection while it merges, in KiB: a batch then writes the file
     // only when it commits, so other connections read on until then.
     int cacheKiB = 65536;
