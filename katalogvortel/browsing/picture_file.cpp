@@ -1,13 +1,19 @@
 #include "browsing/picture_file.h"
 
+#include "progfolder.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 
 namespace {
 
+PictureError Missing(const QString& file) {
+    return PictureError(QStringLiteral("The picture \"%1\" does not exist.").arg(file).toStdString());
+}
+
 QImage Read(QImageReader& reader, const QString& file) {
     if (!QFileInfo(file).isFile())
-        throw PictureError(QStringLiteral("The picture \"%1\" does not exist.").arg(file).toStdString());
+        throw Missing(file);
     QImage image = reader.read();
     if (image.isNull())
         throw PictureError(QStringLiteral("Cannot read the picture \"%1\": %2")
@@ -22,6 +28,16 @@ QImage LoadJpegPicture(const QString& file) {
     QImageReader reader(file, "jpeg");
     reader.setAutoDetectImageFormat(false);
     return Read(reader, file);
+}
+
+bool PictureNameAllowed(const QString& name) {
+    return progfolder::isNameInsideFolder(name.toStdString());
+}
+
+QImage LoadJpegPictureIn(const QString& folder, const QString& name) {
+    if (!PictureNameAllowed(name))
+        throw Missing(name);
+    return LoadJpegPicture(folder + name);
 }
 
 QImage LoadPicture(const QString& file) {
