@@ -14,6 +14,15 @@ Responder& responder() {
 QWidget* activeParent() {
     return QApplication::activeWindow();
 }
+
+// A box whose text shows as it stands: messages carry names and values from the catalogue.
+int Run(QMessageBox::Icon icon, const Box& box, QMessageBox::StandardButtons buttons) {
+    QMessageBox dialog(icon, box.caption, box.text, buttons, activeParent());
+    dialog.setTextFormat(Qt::PlainText);
+    if (buttons & QMessageBox::Ok)
+        dialog.setDefaultButton(QMessageBox::Ok);
+    return dialog.exec();
+}
 } // namespace
 
 void SetResponder(Responder r) {
@@ -30,23 +39,21 @@ void ShowMessage(const QString& text, const QString& caption) {
         responder()(box);
         return;
     }
-    QMessageBox::information(activeParent(), box.caption, box.text, QMessageBox::Ok);
+    Run(QMessageBox::Information, box, QMessageBox::Ok);
 }
 
 bool AskOkCancel(const QString& text, const QString& caption) {
     const Box box{Kind::OkCancel, caption, text};
     if (responder())
         return responder()(box);
-    return QMessageBox::question(activeParent(), box.caption, box.text, QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Ok) == QMessageBox::Ok;
+    return Run(QMessageBox::Question, box, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 bool ReportException(const QString& text) {
     const Box box{Kind::ExceptionReport, ApplicationTitle(), text};
     if (responder())
         return responder()(box);
-    return QMessageBox::critical(activeParent(), box.caption, box.text, QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Ok) == QMessageBox::Ok;
+    return Run(QMessageBox::Critical, box, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 } // namespace msg

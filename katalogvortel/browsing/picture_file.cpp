@@ -1,18 +1,27 @@
 #include "browsing/picture_file.h"
 
+#include "progfolder.h"
+#include "report/picture_reader.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 
 namespace {
 
+PictureError Missing(const QString& file) {
+    return PictureError(QStringLiteral("The picture \"%1\" does not exist.").arg(file).toStdString());
+}
+
 QImage Read(QImageReader& reader, const QString& file) {
     if (!QFileInfo(file).isFile())
-        throw PictureError(QStringLiteral("The picture \"%1\" does not exist.").arg(file).toStdString());
-    QImage image = reader.read();
+        throw Missing(file);
+    PictureProblem problem;
+    QImage image = ReadPicture(reader, file, &problem);
+    if (image.isNull() && problem.tooLarge)
+        throw PictureError(problem.message.toStdString());
     if (image.isNull())
-        throw PictureError(QStringLiteral("Cannot read the picture \"%1\": %2")
-                               .arg(file, reader.errorString())
-                               .toStdString());
+        throw PictureError(
+            QStringLiteral("Cannot read the picture \"%1\": %2").arg(file, problem.message).toStdString());
     return image;
 }
 
@@ -22,6 +31,16 @@ QImage LoadJpegPicture(const QString& file) {
     QImageReader reader(file, "jpeg");
     reader.setAutoDetectImageFormat(false);
     return Read(reader, file);
+}
+
+bool PictureNameAllowed(const QString& name) {
+    return progfolder::isNameInsideFolder(name.toStdString());
+}
+
+QImage LoadJpegPictureIn(const QString& folder, const QString& name) {
+    if (!PictureNameAllowed(name))
+        throw Missing(name);
+    return LoadJpegPicture(folder + name);
 }
 
 QImage LoadPicture(const QString& file) {

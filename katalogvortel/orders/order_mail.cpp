@@ -1,6 +1,6 @@
 #include "orders/order_mail.h"
 
-#include "base/parametry.h"
+#include "base/parametry.h" // TextTable, for OrderCaptions::FromTextTable
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -25,32 +25,52 @@ QString CleanedPartName(const QString& nazwa) {
     return name;
 }
 
-QString OrderMailSubject() {
-    return TLUM[text::OrderHeading];
+OrderCaptions OrderCaptions::FromTextTable(const TextTable& table) {
+    OrderCaptions c;
+    c.order = table[text::OrderHeading];
+    c.date = table[text::Date];
+    c.purchaser = table[text::PurchaserName];
+    c.partsList = table[text::PartsListHeading];
+    c.code = table[text::Code];
+    c.description = table[text::Description];
+    c.quantity = table[text::Quantity];
+    c.summary = table[text::SummaryHeading];
+    c.value = table[text::SummaryValue];
+    c.remarks = table[text::Remarks];
+    c.pos = table[text::PosColumn];
+    c.partDescription = table[text::PartDescription];
+    c.price = table[text::PriceColumn];
+    c.quantityColumn = table[text::QuantityColumn];
+    c.valueColumn = table[text::ValueColumn];
+    return c;
+}
+
+QString OrderMailSubject(const OrderCaptions& captions) {
+    return captions.order;
 }
 
 QString OrderMailBody(const OrderSheet& order) {
+    const OrderCaptions& c = order.captions;
     QString body;
-    body += TLUM[text::OrderHeading] + u' ' + order.number + u'\n';
-    body += TLUM[text::Date] + QStringLiteral(": ") + order.date + u'\n';
+    body += c.order + u' ' + order.number + u'\n';
+    body += c.date + QStringLiteral(": ") + order.date + u'\n';
     body += kSeparator;
-    body += TLUM[text::PurchaserName] + u'\n';
+    body += c.purchaser + u'\n';
     appendIndentedLines(body, order.purchaserLines);
     body += kSeparator;
-    body += TLUM[text::PartsListHeading] + u'\n';
-    body += u'[' + TLUM[text::Code] + QStringLiteral("], ") + TLUM[text::Description] + QStringLiteral(", ") +
-            TLUM[text::Quantity] + u'\n';
+    body += c.partsList + u'\n';
+    body += u'[' + c.code + QStringLiteral("], ") + c.description + QStringLiteral(", ") + c.quantity + u'\n';
     for (const OrderSheetLine& line : order.lines)
         body += QStringLiteral("[ ") + line.code + QStringLiteral(" ], ") + CleanedPartName(line.nazwa) +
                 line.ilosc + u'\n';
     body += kSeparator;
-    body += TLUM[text::SummaryHeading] + u'\n';
-    body += QStringLiteral("  ") + TLUM[text::Quantity] + QStringLiteral(" :[ ") + order.totalQuantity +
+    body += c.summary + u'\n';
+    body += QStringLiteral("  ") + c.quantity + QStringLiteral(" :[ ") + order.totalQuantity +
             QStringLiteral(" ]\n");
-    body += QStringLiteral("  ") + TLUM[text::SummaryValue] + QStringLiteral(" :[ ") + order.totalValue +
-            QStringLiteral(" ]\n");
+    body +=
+        QStringLiteral("  ") + c.value + QStringLiteral(" :[ ") + order.totalValue + QStringLiteral(" ]\n");
     body += kSeparator;
-    body += TLUM[text::Remarks] + QStringLiteral(":\n");
+    body += c.remarks + QStringLiteral(":\n");
     appendIndentedLines(body, order.remarkLines);
     return body;
 }
@@ -59,7 +79,7 @@ QByteArray OrderMailEncodedUrl(const OrderSheet& order, const QString& recipient
     QByteArray url = "mailto:";
     url += QUrl::toPercentEncoding(recipient, "@");
     url += "?subject=";
-    url += QUrl::toPercentEncoding(OrderMailSubject());
+    url += QUrl::toPercentEncoding(OrderMailSubject(order.captions));
     url += "&body=";
     url += QUrl::toPercentEncoding(OrderMailBody(order));
     return url;
@@ -69,7 +89,11 @@ QUrl OrderMailUrl(const OrderSheet& order, const QString& recipient) {
     return QUrl::fromEncoded(OrderMailEncodedUrl(order, recipient), QUrl::StrictMode);
 }
 
-bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs) {
+bool OrderMailFits(const OrderSheet& order, const QString& recipient) {
+    return OrderMailEncodedUrl(order, recipient).size() <= kMaxMailUrlBytes;
+}
+
+bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs, const LateFailure& lateFailure) {
     auto* process = new QProcess;
     process->setProgram(program);
     process->setArguments({QString::fromLatin1(url.toEncoded())});
@@ -83,15 +107,18 @@ bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs) {
         return false;
     }
     if (!process->waitForFinished(waitMs) && process->state() != QProcess::NotRunning) {
-        // Still running: it has the URL. Deleting a QProcess kills its program, so the opener is
-        // kept in a list that lives as long as the catalogue, until it ends and is freed; one that
-        // outlives the catalogue is left running.
+        // Still running: it counts as having the URL and is watched from the event loop. Deleting a
+        // QProcess kills its program, so the opener is kept in a list that lives as long as the
+        // catalogue, until it ends and is freed; one that outlives the catalogue is left running.
         static auto* const runningOpeners = new QList<QProcess*>;
         runningOpeners->append(process);
-        QObject::connect(process, &QProcess::finished, process, [process] {
-            runningOpeners->removeOne(process);
-            process->deleteLater();
-        });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, lateFailure](int exitCode, QProcess::ExitStatus status) {
+                             runningOpeners->removeOne(process);
+                             process->deleteLater();
+                             if ((status != QProcess::NormalExit || exitCode != 0) && lateFailure)
+                                 lateFailure();
+                         });
         return true;
     }
     const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
@@ -99,19 +126,21 @@ bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs) {
     return ok;
 }
 
-bool OpenUrlOnDesktop(const QUrl& url) {
+bool OpenUrlOnDesktop(const QUrl& url, const LateFailure& lateFailure) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return RunUrlOpener(QStringLiteral("xdg-open"), url, kUrlOpenerWaitMs);
+    return RunUrlOpener(QStringLiteral("xdg-open"), url, kUrlOpenerWaitMs, lateFailure);
 #else
+    Q_UNUSED(lateFailure);
     return QDesktopServices::openUrl(url);
 #endif
 }
 
-bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener) {
+bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener,
+                   const LateFailure& lateFailure) {
     const QUrl url = OrderMailUrl(order, recipient);
     if (!url.isValid())
         return false;
     if (opener)
-        return opener(url);
-    return OpenUrlOnDesktop(url);
+        return opener(url, lateFailure);
+    return OpenUrlOnDesktop(url, lateFailure);
 }

@@ -25,6 +25,31 @@ struct OrderSheetLine {
     QString wartosc;
 };
 
+class TextTable;
+
+// The captions of the order e-mail and the printed order, in the catalogue's language.
+struct OrderCaptions {
+    QString order;       // "ORDER", before the order number
+    QString date;        // "date"
+    QString purchaser;   // "Purchaser name"
+    QString partsList;   // "PARTS LIST"
+    QString code;        // "Code"
+    QString description; // "Description" (e-mail)
+    QString quantity;    // "Quantity" (e-mail)
+    QString summary;     // "SUMMARY"
+    QString value;       // "Value" (e-mail summary)
+    QString remarks;     // "Remarks"
+    // The head of the printed table: "Pos", "Code" (above), "Description", "Price", "Quantity", "Value".
+    QString pos;
+    QString partDescription;
+    QString price;
+    QString quantityColumn;
+    QString valueColumn;
+
+    // The captions from their slots of the text table.
+    static OrderCaptions FromTextTable(const TextTable& table);
+};
+
 // The open order's texts at the moment the user sends or prints it.
 struct OrderSheet {
     QString number;                    // order-number box, as typed
@@ -34,14 +59,15 @@ struct OrderSheet {
     std::vector<OrderSheetLine> lines; // in ascending poz
     QString totalQuantity;             // header ilosc
     QString totalValue;                // header wartosc
+    OrderCaptions captions;
 };
 
 // A part description as the order e-mail lists it: the description followed by ", ", with every
 // '#', '&' and '"' removed.
 QString CleanedPartName(const QString& nazwa);
 
-// Subject of the order e-mail: the text-table word for "ORDER".
-QString OrderMailSubject();
+// Subject of the order e-mail: the caption "ORDER".
+QString OrderMailSubject(const OrderCaptions& captions);
 
 // Body of the order e-mail, its line breaks as single line feeds ('\n').
 QString OrderMailBody(const OrderSheet& order);
@@ -53,23 +79,41 @@ QString OrderMailBody(const OrderSheet& order);
 QByteArray OrderMailEncodedUrl(const OrderSheet& order, const QString& recipient);
 QUrl OrderMailUrl(const OrderSheet& order, const QString& recipient);
 
-// Hands a URL to the desktop; true when a program took it.
-using UrlOpener = std::function<bool(const QUrl&)>;
+// Longest "mailto:" URL handed to the desktop, in bytes: the URL travels as one argument of a program
+// (the opener, then the mail program), which the system limits (32 767 characters for a whole command
+// line on Windows, 128 KiB for one argument on Linux).
+#ifdef Q_OS_WIN
+inline constexpr qsizetype kMaxMailUrlBytes = 32000;
+#else
+inline constexpr qsizetype kMaxMailUrlBytes = 128 * 1024 - 1;
+#endif
 
-// Seconds that the desktop's opener is given to report on a URL.
+// Whether the order's e-mail URL is short enough to be handed to the desktop.
+bool OrderMailFits(const OrderSheet& order, const QString& recipient);
+
+// Called at most once, later, when an opener that had not answered in time fails after all.
+using LateFailure = std::function<void()>;
+
+// Hands a URL to the desktop; true when a program took it or is still taking it (then `lateFailure`
+// runs if it fails after all).
+using UrlOpener = std::function<bool(const QUrl&, const LateFailure& lateFailure)>;
+
+// Seconds that the desktop's opener is given to report on a URL before the window goes on.
 inline constexpr int kUrlOpenerWaitMs = 3000;
 
 // Runs `program` with the URL as its one argument (no shell) and waits up to `waitMs` for its exit
 // status: 0 is success; a program that cannot be started, crashes or ends with another status has
-// failed; one still running after the wait has taken the URL and is left running.
-bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs);
+// failed. One still running after the wait counts as taking the URL and is watched without blocking:
+// when it then fails, `lateFailure` runs (on the thread of the caller's event loop).
+bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs, const LateFailure& lateFailure = {});
 
 // Hands a URL to the desktop and reports whether it was taken. On Linux and the other free desktops
 // "xdg-open" (whose start alone says nothing: it fails afterwards when no program takes the URL)
 // through RunUrlOpener; elsewhere QDesktopServices::openUrl, which reports the shell's answer.
-bool OpenUrlOnDesktop(const QUrl& url);
+bool OpenUrlOnDesktop(const QUrl& url, const LateFailure& lateFailure = {});
 
 // Opens the order e-mail in the user's mail program through `opener` (OpenUrlOnDesktop when empty).
 // Returns false when the URL could not be opened, so that the caller can tell the user and keep the
 // order open.
-bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener = {});
+bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener = {},
+                   const LateFailure& lateFailure = {});

@@ -1,16 +1,18 @@
 #include "orders/order_print.h"
 
 #include "base/message_texts.h"
-#include "base/parametry.h"
 #include "orders/order_error.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -112,6 +114,7 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     const OrderPrintGeometry g(width, height, leftMargin);
     OrderPager p(g);
     const int unit = g.unit;
+    const OrderCaptions& c = order.captions;
 
     p.line(1, kOrderTopRuleStart + 6, g.width, kOrderTopRuleStart + 6);
 
@@ -119,8 +122,8 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     p.font = PrintFont::Italic(10);
     p.text(g.leftMargin + unit, unit, order.date);
     p.font = PrintFont::Bold(10);
-    p.text(g.rightHalf, unit, TLUM[text::OrderHeading] + order.number);
-    p.text(g.leftMargin + unit, 3 * unit, TLUM[text::PurchaserName]);
+    p.text(g.rightHalf, unit, c.order + order.number);
+    p.text(g.leftMargin + unit, 3 * unit, c.purchaser);
     p.font.bold = false;
     // Purchaser lines one unit apart from 5u; the table head one step below the last of them.
     p.y = 4 * unit;
@@ -136,8 +139,7 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     if (!p.fits(p.y, 1))
         p.newPage();
     p.font = PrintFont::Bold(9);
-    p.row({TLUM[text::PosColumn], TLUM[text::Code], TLUM[text::PartDescription], TLUM[text::PriceColumn],
-           TLUM[text::QuantityColumn], TLUM[text::ValueColumn]});
+    p.row({c.pos, c.code, c.partDescription, c.price, c.quantityColumn, c.valueColumn});
     p.font.bold = false;
     for (const OrderSheetLine& line : order.lines) {
         p.advance(true);
@@ -157,7 +159,7 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     p.line(g.separator(5), p.y + 3 * unit, g.rightBorder(), p.y + 3 * unit);
     p.advance(false);
     p.font = PrintFont::BoldUnderlined(9);
-    p.text(g.leftMargin + 2 * unit, p.y + 3 * unit + 10, TLUM[text::Remarks]);
+    p.text(g.leftMargin + 2 * unit, p.y + 3 * unit + 10, c.remarks);
 
     // Remarks.
     for (const QString& remark : order.remarkLines) {
@@ -168,14 +170,14 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     return p.take();
 }
 
-void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages) {
+void PaintOrderPages(QPagedPaintDevice& printer, const std::vector<PrintPage>& pages) {
     QPainter painter;
     if (!painter.begin(&printer))
         throw OrderError(texts::PrinterCannotStartDocument());
     const QFont base = painter.font();
     // Rules about a quarter of a point thick (one pixel up to 300 dpi), so that they stay visible
     // on printers of high resolution.
-    painter.setPen(QPen(Qt::black, std::max(1, printer.resolution() / 300), Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(Qt::black, std::max(1, printer.logicalDpiX() / 300), Qt::SolidLine, Qt::FlatCap));
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !printer.newPage()) {
             painter.end();
@@ -195,17 +197,46 @@ void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages) {
         throw OrderError(texts::PrinterCannotFinishDocument());
 }
 
+namespace {
+
+std::vector<PrintPage> LayOutOn(const QPaintDevice& device, const OrderSheet& order) {
+    return LayOutOrder(device.width(), device.height(), kOrderLeftMargin, order);
+}
+
+// A print to a PDF file: the document is made in memory and then saved whole (under a fresh name,
+// renamed over the file at the end), so that a file that cannot be written in full is reported and
+// no part of it is left behind.
+void PrintToPdfFile(QPrinter& printer, const OrderSheet& order) {
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&document);
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        PaintOrderPages(writer, LayOutOn(writer, order));
+    }
+    const QString path = printer.outputFileName();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document.data()) != document.data().size() ||
+        !file.commit())
+        throw OrderError(texts::PrintFileNotWritten(path, file.errorString()));
+}
+
+} // namespace
+
 void PrintOrder(QPrinter& printer, const OrderSheet& order, const OrderPagePainter& painter) {
     // The layout works in the printer's own pixels (its fixed offsets of 10, 12, 20 and 200 pixels
     // assume a printer's resolution); a printer set up at screen resolution prints at 600 dpi.
     if (printer.resolution() < kOrderMinimumResolution)
         printer.setResolution(600);
-    const std::vector<PrintPage> pages =
-        LayOutOrder(printer.width(), printer.height(), kOrderLeftMargin, order);
     if (painter)
-        painter(printer, pages);
+        painter(printer, LayOutOn(printer, order));
+    else if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        PrintToPdfFile(printer, order);
     else
-        PaintOrderPages(printer, pages);
+        PaintOrderPages(printer, LayOutOn(printer, order));
 }
 
 bool RunPrintDialog(QPrinter& printer, QWidget* parent, const PrintDialogRunner& runner) {

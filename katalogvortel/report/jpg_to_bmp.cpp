@@ -1,5 +1,7 @@
 #include "report/jpg_to_bmp.h"
 
+#include "report/picture_reader.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
@@ -10,11 +12,13 @@ void TJPGtoBmp::CONVERT(const QString& INFILE, const QString& OUTFILE) {
     QImageReader reader(INFILE, "jpeg");
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    JPG = reader.read();
+    PictureProblem problem;
+    JPG = ReadPicture(reader, INFILE, &problem);
     if (JPG.isNull())
-        throw ReportError(QStringLiteral("The picture file %1 cannot be read as JPEG: %2.")
-                              .arg(INFILE, reader.errorString())
-                              .toStdString());
+        throw ReportError(problem.tooLarge ? problem.message.toStdString()
+                                           : QStringLiteral("The picture file %1 cannot be read as JPEG: %2.")
+                                                 .arg(INFILE, problem.message)
+                                                 .toStdString());
     JPGIMAGE = JPG;
     // Same width, height and pixel colours; a grey picture becomes a colour bitmap as well.
     BMPIMAGE = JPGIMAGE.convertToFormat(QImage::Format_RGB32);

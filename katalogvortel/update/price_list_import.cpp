@@ -1,7 +1,6 @@
 #include "update/price_list_import.h"
 
 #include "ascii.h"
-#include "base/parametry.h"
 #include "dataset.h"
 #include "numtext.h"
 #include "write_turn.h"
@@ -197,7 +196,7 @@ private:
 
 PriceLine SplitLine(std::string_view line) {
     PriceLine out;
-    const size_t semi = line.find(';');
+    const size_t semi = line.find(Separator);
     if (semi != std::string_view::npos) {
         out.code.assign(line.substr(0, semi));
         out.price.assign(line.substr(semi + 1));
@@ -342,14 +341,14 @@ Result ImportFile(const QString& path, Database& db, const Options& options) {
     return Import(file, name, db, options);
 }
 
-void ImportPriceList(const LoadControls& controls, Dataset& dataset) {
+void ImportPriceList(const LoadControls& controls, Dataset& dataset, const LoadSettings& settings) {
     const std::optional<QString> chosen = controls.chooseFile();
     if (!chosen)
         return;
     const QString path = QDir::toNativeSeparators(*chosen);
     controls.setPath(path);
     if (!QFileInfo(path).isFile()) {
-        controls.setPath(TLUM[text::FileDoesNotExist]);
+        controls.setPath(settings.fileMissing);
         return;
     }
     controls.clearLog();
@@ -357,8 +356,8 @@ void ImportPriceList(const LoadControls& controls, Dataset& dataset) {
     // Repaints the window and lets the update worker hand over its log lines; no user input meanwhile.
     const auto keepWindowAlive = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     Options options;
-    options.started = TLUM[text::PriceListUpdating].toStdString();
-    options.finished = TLUM[text::PriceListUpdated].toStdString();
+    options.started = settings.started;
+    options.finished = settings.finished;
     options.log = [&](const std::vector<std::string>& lines) {
         std::string block;
         for (const std::string& l : lines) {
@@ -371,7 +370,7 @@ void ImportPriceList(const LoadControls& controls, Dataset& dataset) {
     };
     options.whileLocked = keepWindowAlive;
     options.afterBatch = keepWindowAlive;
-    dataset.SetFileName(DatabasePath().toStdString());
+    dataset.SetFileName(settings.databasePath.toStdString());
     ImportFile(path, dataset.Connection(), options);
 }
 
