@@ -1,6 +1,7 @@
 #include "browsing/picture_file.h"
 
 #include "progfolder.h"
+#include "report/picture_reader.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -14,11 +15,13 @@ PictureError Missing(const QString& file) {
 QImage Read(QImageReader& reader, const QString& file) {
     if (!QFileInfo(file).isFile())
         throw Missing(file);
-    QImage image = reader.read();
+    PictureProblem problem;
+    QImage image = ReadPicture(reader, file, &problem);
+    if (image.isNull() && problem.tooLarge)
+        throw PictureError(problem.message.toStdString());
     if (image.isNull())
-        throw PictureError(QStringLiteral("Cannot read the picture \"%1\": %2")
-                               .arg(file, reader.errorString())
-                               .toStdString());
+        throw PictureError(
+            QStringLiteral("Cannot read the picture \"%1\": %2").arg(file, problem.message).toStdString());
     return image;
 }
 
