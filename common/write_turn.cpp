@@ -138,6 +138,14 @@ WriteTurn::~WriteTurn() {
     queue_->advance();
 }
 
+int WriteTurn::Waiting(const std::string& databaseFile) {
+    const std::shared_ptr<Queue> queue = queueOf(databaseFile);
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    const std::uint64_t queued = queue->nextTicket - queue->serving;
+    const std::uint64_t gone = queue->abandoned.size();
+    return queued > gone ? int(queued - gone) - 1 : 0; // the one served writes
+}
+
 void WriteTurn::NoteOtherWriter() {
     std::lock_guard<std::mutex> lock(queue_->mutex);
     queue_->otherWriterUntil = Clock::now() + OtherWriterMemory;

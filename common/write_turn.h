@@ -37,6 +37,9 @@ public:
     // leave the file free for longer, for some seconds.
     void NoteOtherWriter();
 
+    // How many writers wait for their turn at `databaseFile` now.
+    static int Waiting(const std::string& databaseFile);
+
     // How long a turn leaves the file free after one that held it for `held`.
     static std::chrono::microseconds PauseAfter(std::chrono::microseconds held, bool otherWriterLately);
 

@@ -8,6 +8,7 @@
 #include "update/rir_form.h"
 #include "update/update_pass.h"
 #include "update_package.h"
+#include "write_turn.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,9 +17,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -113,12 +117,32 @@ TEST_F(UpdateWithPriceList, BothWriteTheCatalogueAtOnceAndBothResultsAreComplete
         }
     });
 
+    // The catalogue's write turn is held by another writer until the import has logged its lines and
+    // is about to write: the update then waits with its first batch, and the turns go update, import,
+    // update, import ... however fast either side is.
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        WriteTurn turn(dir + "baza11.db");
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QObject::connect(Ctl<QPlainTextEdit>("Memo2"), &QPlainTextEdit::blockCountChanged, [&](int blocks) {
+        if (blocks == ListLines + 1)
+            release = true;
+    });
+
     clock.start();
     QTest::mouseClick(Ctl<QPushButton>("Button3"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Lines("Memo1").join('\n').contains(QStringLiteral("[czesci]")), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(WriteTurn::Waiting(dir + "baza11.db"), 1, 30000);
     const qint64 importStart = clock.elapsed();
     ASSERT_TRUE(rir_form->UpdateRunning());
     QTest::mouseClick(Ctl<QPushButton>("Button2"), Qt::LeftButton);
+    release = true;
+    holder.join();
     const qint64 importEnd = clock.elapsed();
     const int mergedAtImportEnd = merged();
     QTRY_VERIFY_WITH_TIMEOUT(!rir_form->UpdateRunning(), 60000);
