@@ -10,7 +10,11 @@
 #include "shell/main_form.h"
 #include "shell/messages.h"
 #include "shell/nag_form.h"
+#include "shell/parametry.h"
 #include "update/rir_form.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
 
 KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The application title. (No display name: Qt would append it to every window's caption.)
@@ -18,6 +22,18 @@ KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) 
     setWindowIcon(MakeWindowIcon());
     // Closing the main window ends the program, whatever other windows are open.
     setQuitOnLastWindowClosed(false);
+    InstallQtTranslation(*this, JEZYK);
+}
+
+bool InstallQtTranslation(QCoreApplication& app, int jezyk) {
+    if (jezyk != 0)
+        return true;
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 bool KvApplication::notify(QObject* receiver, QEvent* event) {
