@@ -7,6 +7,9 @@
 //     reading the same two statements plus decoding the same drawings with QImage.
 //   bench-browsing-device [--parts N] [--devices N]
 #include "../support/bench_support.h"
+#include "app/app.h"
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "browsing/device_listing.h"
 #include "browsing/exploded_view.h"
 #include "browsing/list_description.h"
@@ -14,9 +17,6 @@
 #include "browsing/urzadzenia_form.h"
 #include "database.h"
 #include "generator.h"
-#include "shell/app.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 
 #include <QDir>
 #include <QImage>

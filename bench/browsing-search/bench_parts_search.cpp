@@ -5,11 +5,11 @@
 // the ratio of the two is the window's cost over the bare query.
 //   bench-parts-search [--parts N] [--devices N] [--runs N]
 #include "../support/bench_support.h"
+#include "app/app.h"
+#include "base/parametry.h"
 #include "browsing/czesci_view.h"
 #include "browsing/list_description.h"
 #include "generator.h"
-#include "shell/app.h"
-#include "shell/parametry.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

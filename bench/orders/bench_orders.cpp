@@ -9,13 +9,13 @@
 // run on the same database. Also the store's own statements without the window.
 //   bench-orders [--lines N] [--rounds R] [--old]
 // --old also times the renumbering as one autocommitted update per line (the earlier way).
+#include "app/app.h"
+#include "base/parametry.h"
 #include "database.h"
 #include "orders/dod_form.h"
 #include "orders/farch_zam.h"
 #include "orders/order_store.h"
 #include "schema.h"
-#include "shell/app.h"
-#include "shell/parametry.h"
 
 #include <QApplication>
 #include <QDir>

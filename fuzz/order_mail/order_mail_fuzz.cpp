@@ -1,8 +1,8 @@
 // The order e-mail over any texts in the order: the "mailto:" URL is valid, and a mail program that
 // decodes it gets back exactly the recipient, the subject and the body.
+#include "base/parametry.h"
 #include "fuzz_check.h"
 #include "orders/order_mail.h"
-#include "shell/parametry.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

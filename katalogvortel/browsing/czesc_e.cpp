@@ -1,12 +1,12 @@
 #include "browsing/czesc_e.h"
 
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "browsing/list_description.h"
 #include "browsing/part_card.h"
 #include "browsing/picture_file.h"
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 #include "ui_czesc_e.h"
 #include "widgets/dataset_model.h"
 
@@ -72,20 +72,20 @@ Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::
 Tczesc_e::~Tczesc_e() = default;
 
 void Tczesc_e::SetCaptions() {
-    setWindowTitle(TLUM[39]);
-    ui->Label10->setText(TLUM[39]);
-    ui->GroupBox2->setTitle(TLUM[66]);
-    ui->Button3->setText(TLUM[67]);
-    ui->Button4->setText(TLUM[68]);
-    ui->GroupBox1->setTitle(TLUM[64]);
-    ui->Label8->setText(TLUM[65]);
-    ui->Button2->setText(TLUM[1]);
-    ui->Button1->setText(TLUM[40]);
-    ui->Button5->setText(TLUM[154]);
-    ui->GroupBox3->setTitle(TLUM[157]);
-    ui->Button6->setText(TLUM[158]);
-    ui->Button7->setText(TLUM[159]);
-    ui->Button8->setText(TLUM[160]);
+    setWindowTitle(TLUM[text::PartCard]);
+    ui->Label10->setText(TLUM[text::PartCard]);
+    ui->GroupBox2->setTitle(TLUM[text::Navigation]);
+    ui->Button3->setText(TLUM[text::PreviousPart]);
+    ui->Button4->setText(TLUM[text::NextPart]);
+    ui->GroupBox1->setTitle(TLUM[text::Specification]);
+    ui->Label8->setText(TLUM[text::OtherDevicesWithThisPart]);
+    ui->Button2->setText(TLUM[text::OrderPart]);
+    ui->Button1->setText(TLUM[text::CancelWindow]);
+    ui->Button5->setText(TLUM[text::Printout]);
+    ui->GroupBox3->setTitle(TLUM[text::Notes]);
+    ui->Button6->setText(TLUM[text::Edit]);
+    ui->Button7->setText(TLUM[text::Save]);
+    ui->Button8->setText(TLUM[text::CancelEdit]);
 }
 
 void Tczesc_e::FormShow() {
@@ -200,7 +200,7 @@ void Tczesc_e::Button4Click() {
 void Tczesc_e::Button2Click() {
     const QString code = CurrentFieldText(Sqlite3Dataset1, "code");
     if (!VFUNC->CODECOND(code)) {
-        msg::ShowMessage(TLUM[101]);
+        msg::ShowMessage(TLUM[text::CannotOrderPart]);
         return;
     }
     dod_form->ShowForCode(code);

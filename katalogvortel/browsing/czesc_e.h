@@ -4,8 +4,8 @@
 // next orderable part of the list it was opened from, hands the part to the order window and prints
 // a part card. Other windows open it by name: "wyp_dane" with a part code, then "wyp_dataset" with
 // the list description of their list.
+#include "base/kvwindow.h"
 #include "dataset.h"
-#include "shell/kvwindow.h"
 
 #include <QString>
 

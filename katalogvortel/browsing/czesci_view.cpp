@@ -1,11 +1,11 @@
 #include "browsing/czesci_view.h"
 
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "browsing/list_description.h"
 #include "browsing/parts_search.h"
 #include "browsing/result_list_model.h"
 #include "orders/dod_form.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 #include "ui_czesci_view.h"
 
 #include <QHeaderView>
@@ -95,21 +95,21 @@ Tczesci_view::~Tczesci_view() {
 }
 
 void Tczesci_view::SetCaptions() {
-    setWindowTitle(TLUM[28]);
-    ui->Label3->setText(TLUM[28]);
-    ui->Label1->setText(TLUM[29]);
-    ui->GroupBox1->setTitle(TLUM[30]);
-    ui->GroupBox2->setTitle(TLUM[31]);
-    ui->GroupBox4->setTitle(TLUM[35]);
-    ui->CheckBox1->setText(TLUM[36]);
-    ui->Button1->setText(TLUM[37]);
-    ui->Button2->setText(TLUM[38]);
-    ui->Button3->setText(TLUM[39]);
-    ui->Button4->setText(TLUM[1]);
-    ui->RadioButton1->setText(TLUM[155]);
-    ui->RadioButton3->setText(TLUM[155]);
-    ui->RadioButton2->setText(TLUM[156]);
-    ui->RadioButton4->setText(TLUM[156]);
+    setWindowTitle(TLUM[text::PartsList]);
+    ui->Label3->setText(TLUM[text::PartsList]);
+    ui->Label1->setText(TLUM[text::SearchLabel]);
+    ui->GroupBox1->setTitle(TLUM[text::Code]);
+    ui->GroupBox2->setTitle(TLUM[text::PartDescription]);
+    ui->GroupBox4->setTitle(TLUM[text::Producer]);
+    ui->CheckBox1->setText(TLUM[text::Include]);
+    ui->Button1->setText(TLUM[text::Search]);
+    ui->Button2->setText(TLUM[text::OtherDevices]);
+    ui->Button3->setText(TLUM[text::PartCard]);
+    ui->Button4->setText(TLUM[text::OrderPart]);
+    ui->RadioButton1->setText(TLUM[text::StartsWith]);
+    ui->RadioButton3->setText(TLUM[text::StartsWith]);
+    ui->RadioButton2->setText(TLUM[text::Contains]);
+    ui->RadioButton4->setText(TLUM[text::Contains]);
 }
 
 void Tczesci_view::FormShow() {
@@ -198,7 +198,7 @@ void Tczesci_view::Button1Click() {
 
 void Tczesci_view::Button2Click() {
     if (ResultIsEmpty()) {
-        msg::ShowMessage(TLUM[105]);
+        msg::ShowMessage(TLUM[text::WrongCode]);
         return;
     }
     CallByName(QStringLiteral("urzadzenia_form"), QStringLiteral("wyp_liste_z"), RIR_CODE);
@@ -206,7 +206,7 @@ void Tczesci_view::Button2Click() {
 
 void Tczesci_view::Button3Click() {
     if (ResultIsEmpty()) {
-        msg::ShowMessage(TLUM[105]);
+        msg::ShowMessage(TLUM[text::WrongCode]);
         return;
     }
     CallByName(QStringLiteral("czesc_e"), QStringLiteral("wyp_dane"), RIR_CODE, QStringLiteral("wyp_dataset"),
@@ -219,7 +219,7 @@ void Tczesci_view::ListView1DblClick() {
 
 void Tczesci_view::Button4Click() {
     if (!VFUNC->CODECOND(RIR_CODE) || ResultIsEmpty()) {
-        msg::ShowMessage(TLUM[101]);
+        msg::ShowMessage(TLUM[text::CannotOrderPart]);
         return;
     }
     dod_form->ShowForCode(RIR_CODE);

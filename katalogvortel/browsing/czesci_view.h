@@ -3,8 +3,8 @@
 // code; from the chosen row it opens the device window filtered to the devices that use the part, the
 // part card, or hands the part to the order window. Every showing runs the search again with what the
 // boxes hold.
+#include "base/kvwindow.h"
 #include "dataset.h"
-#include "shell/kvwindow.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "browsing/part_card.h"
 
-#include "shell/parametry.h"
+#include "base/parametry.h"
 
 #include <QDir>
 #include <QFileInfo>

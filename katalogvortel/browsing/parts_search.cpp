@@ -1,7 +1,7 @@
 #include "browsing/parts_search.h"
 
+#include "base/message_texts.h"
 #include "numtext.h"
-#include "shell/message_texts.h"
 
 namespace parts_search {
 

@@ -1,11 +1,11 @@
 #include "browsing/schemat_form.h"
 
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "browsing/list_description.h"
 #include "browsing/picture_file.h"
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 #include "ui_schemat_form.h"
 
 #include <QDir>
@@ -480,13 +480,13 @@ void Tschemat_form::RepaintImages() {
 // ---- showing and closing ----
 
 void Tschemat_form::SetCaptions() {
-    setWindowTitle(TLUM[52]);
-    ui->Label1->setText(TLUM[58]);
-    ui->Label2->setText(TLUM[59]);
-    ui->Button1->setText(TLUM[65]);
-    ui->Button2->setText(TLUM[100]);
-    ui->Button4->setText(TLUM[1]);
-    ui->Button3->setText(TLUM[154]);
+    setWindowTitle(TLUM[text::ExplodedView]);
+    ui->Label1->setText(TLUM[text::DrawingPartsList]);
+    ui->Label2->setText(TLUM[text::DrawingDescription]);
+    ui->Button1->setText(TLUM[text::OtherDevicesWithThisPart]);
+    ui->Button2->setText(TLUM[text::PartSpecification]);
+    ui->Button4->setText(TLUM[text::OrderPart]);
+    ui->Button3->setText(TLUM[text::Printout]);
 }
 
 void Tschemat_form::FormShow() {
@@ -538,7 +538,7 @@ void Tschemat_form::Button2Click() {
 
 void Tschemat_form::Button4Click() {
     if (RIR_CODE == QStringLiteral("S/R") || RIR_CODE == QStringLiteral("N/A")) {
-        msg::ShowMessage(TLUM[101]);
+        msg::ShowMessage(TLUM[text::CannotOrderPart]);
         return;
     }
     dod_form->ShowForCode(RIR_CODE);

@@ -3,9 +3,9 @@
 // the position's hint and a click selects its row; the device's parts list with a panel of the chosen
 // part's data; and buttons to the devices that use the part, to the part card, to the order and to
 // printing. The device window fills it (Wyp_liste, wyp_dane) while it is hidden and then shows it.
+#include "base/kvwindow.h"
 #include "browsing/exploded_view.h"
 #include "dataset.h"
-#include "shell/kvwindow.h"
 
 #include <QString>
 

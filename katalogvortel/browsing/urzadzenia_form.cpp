@@ -1,10 +1,10 @@
 #include "browsing/urzadzenia_form.h"
 
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "browsing/device_listing.h"
 #include "browsing/picture_file.h"
 #include "browsing/schemat_form.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 #include "ui_urzadzenia_form.h"
 #include "widgets/dataset_model.h"
 
@@ -122,15 +122,15 @@ bool Turzadzenia_form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Turzadzenia_form::SetCaptions() {
-    setWindowTitle(TLUM[46]);
-    ui->Label3->setText(TLUM[46]);
-    ui->ListView1->headerItem()->setText(0, TLUM[48]);
-    ui->Label1->setText(TLUM[54]);
-    ui->Button1->setText(TLUM[52]);
-    ui->RadioButton1->setText(TLUM[155]);
-    ui->RadioButton2->setText(TLUM[156]);
-    ui->GroupBox1->setTitle(TLUM[37]);
-    ui->Button3->setText(TLUM[37]);
+    setWindowTitle(TLUM[text::HeatersList]);
+    ui->Label3->setText(TLUM[text::HeatersList]);
+    ui->ListView1->headerItem()->setText(0, TLUM[text::Description]);
+    ui->Label1->setText(TLUM[text::Device]);
+    ui->Button1->setText(TLUM[text::ExplodedView]);
+    ui->RadioButton1->setText(TLUM[text::StartsWith]);
+    ui->RadioButton2->setText(TLUM[text::Contains]);
+    ui->GroupBox1->setTitle(TLUM[text::Search]);
+    ui->Button3->setText(TLUM[text::Search]);
 }
 
 void Turzadzenia_form::FormShow() {
@@ -214,7 +214,7 @@ void Turzadzenia_form::wyp_liste_z(const QString& code) {
     ui->CheckBox2->setChecked(true);
     wyp_liste();
     if (ILE_U == 0) {
-        msg::ShowMessage(TLUM[134]);
+        msg::ShowMessage(TLUM[text::DeviceNotFound]);
         close();
     }
 }
@@ -287,7 +287,7 @@ void Turzadzenia_form::ListView1KeyPress(int key) {
 
 void Turzadzenia_form::Button1Click() {
     if (RIR_ID_URZADZENIA.isEmpty()) {
-        msg::ShowMessage(TLUM[133]);
+        msg::ShowMessage(TLUM[text::SelectDevice]);
         return;
     }
     // The exploded view is filled while hidden and then shown, closed and shown again, so that its

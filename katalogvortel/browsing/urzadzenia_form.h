@@ -3,9 +3,9 @@
 // current device's description, photo and description rows on the right, with the button that opens
 // its exploded view. Other windows list the devices that use a part through the named operation
 // "wyp_liste_z".
+#include "base/kvwindow.h"
 #include "browsing/group_tree.h"
 #include "dataset.h"
-#include "shell/kvwindow.h"
 
 #include <QHash>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "orders/dod_form.h"
 
+#include "base/message_texts.h"
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "numtext.h"
 #include "orders/farch_zam.h"
 #include "orders/order_error.h"
 #include "orders/order_store.h"
 #include "orders/purchaser_file.h"
-#include "shell/message_texts.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 #include "ui_dod_form.h"
 
 #include <QDate>
@@ -30,16 +30,16 @@ Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui
 
     linesModel_ = std::make_unique<DatasetModel>(Zamowienie_eDataset);
     linesModel_->setColumns({
-        {QStringLiteral("Poz"), TLUM[10], 30, {}},
-        {QStringLiteral("Code"), TLUM[11], -1, {}},
-        {QStringLiteral("Cena"), TLUM[12], -1, {}},
-        {QStringLiteral("Ilosc"), TLUM[13], -1, {}},
-        {QStringLiteral("Wartosc"), TLUM[14], -1,
+        {QStringLiteral("Poz"), TLUM[text::PosColumn], 30, {}},
+        {QStringLiteral("Code"), TLUM[text::CodeColumn], -1, {}},
+        {QStringLiteral("Cena"), TLUM[text::PriceColumn], -1, {}},
+        {QStringLiteral("Ilosc"), TLUM[text::QuantityColumn], -1, {}},
+        {QStringLiteral("Wartosc"), TLUM[text::ValueColumn], -1,
          [](const std::string& text) {
              auto v = numtext::parseFloat(text);
              return v ? FormatGroupedNumber(*v, 2) : QString::fromStdString(text);
          }},
-        {QStringLiteral("Nazwa"), TLUM[15], 200, {}},
+        {QStringLiteral("Nazwa"), TLUM[text::DescriptionColumn], 200, {}},
     });
     BindGrid(ui->DBGrid1, linesModel_.get());
     // The columns keep their widths; the grid does not stretch the description over the rest.
@@ -76,25 +76,26 @@ void Tdod_form::ProgramEnding() {
 }
 
 void Tdod_form::SetCaptions() {
-    setWindowTitle(TLUM[62]);
-    ui->Label10->setText(TLUM[62]);
-    ui->GroupBox2->setTitle(TLUM[20]);
-    ui->Button8->setText(TLUM[27]);
-    ui->Label4->setText(TLUM[25]);
-    ui->Label6->setText(TLUM[24]);
-    ui->Label3->setText(TLUM[22]);
-    ui->Label5->setText(TLUM[23]);
-    ui->Label9->setText(TLUM[21]);
-    ui->Button2->setText(TLUM[26]);
-    ui->Label8->setText(TLUM[13]);
-    ui->Label7->setText(TLUM[14]);
-    ui->Button7->setText(TLUM[18]);
-    ui->Button6->setText(TLUM[17]);
-    ui->Button4->setText(TLUM[9]);
-    ui->Button3->setText(TLUM[6]);
-    ui->Button1->setText(TLUM[5]);
-    ui->Button5->setText(TLUM[16]);
-    const int titles[] = {10, 11, 12, 13, 14, 15};
+    setWindowTitle(TLUM[text::OrderWindow]);
+    ui->Label10->setText(TLUM[text::OrderWindow]);
+    ui->GroupBox2->setTitle(TLUM[text::OrderData]);
+    ui->Button8->setText(TLUM[text::Change]);
+    ui->Label4->setText(TLUM[text::OrderDate]);
+    ui->Label6->setText(TLUM[text::OrderNumber]);
+    ui->Label3->setText(TLUM[text::PurchaserName]);
+    ui->Label5->setText(TLUM[text::Remarks]);
+    ui->Label9->setText(TLUM[text::Quantity]);
+    ui->Button2->setText(TLUM[text::AddToOrder]);
+    ui->Label8->setText(TLUM[text::QuantityColumn]);
+    ui->Label7->setText(TLUM[text::ValueColumn]);
+    ui->Button7->setText(TLUM[text::LoadFromArchives]);
+    ui->Button6->setText(TLUM[text::ChangeQuantity]);
+    ui->Button4->setText(TLUM[text::DeleteLines]);
+    ui->Button3->setText(TLUM[text::PrintOrder]);
+    ui->Button1->setText(TLUM[text::OrderByEmail]);
+    ui->Button5->setText(TLUM[text::Exit]);
+    const text::Slot titles[] = {text::PosColumn,      text::CodeColumn,  text::PriceColumn,
+                                 text::QuantityColumn, text::ValueColumn, text::DescriptionColumn};
     for (int c = 0; c < 6; ++c)
         linesModel_->setColumnTitle(c, TLUM[titles[c]]);
 }
@@ -200,21 +201,21 @@ void Tdod_form::StoreHeaderFromLines() {
 
 void Tdod_form::Button2Click() {
     if (KOD_NIEZNANY && FORM_STAN == 0) {
-        msg::ShowMessage(TLUM[105]);
+        msg::ShowMessage(TLUM[text::WrongCode]);
         return;
     }
-    ui->Button2->setText(TLUM[26]);
+    ui->Button2->setText(TLUM[text::AddToOrder]);
     RequireOpenOrder();
     const QString& id = RIR_ID_ZAMOWIENIE;
 
     if (FORM_STAN == 0) {
         if (!Sqlite3Dataset1.Active() || Sqlite3Dataset1.RecNo() < 0) {
-            msg::ShowMessage(TLUM[105]);
+            msg::ShowMessage(TLUM[text::WrongCode]);
             return;
         }
         const QString code = order_store::FieldText(Sqlite3Dataset1, "code");
         if (!VFUNC->CODECOND(code)) {
-            msg::ShowMessage(TLUM[104]);
+            msg::ShowMessage(TLUM[text::CannotAddPart]);
             return;
         }
         const long long quantity = Quantity();
@@ -257,7 +258,7 @@ void Tdod_form::Button6Click() {
     ui->Edit5->selectAll();
     ui->Edit5->setFocus();
     FORM_STAN = 1;
-    ui->Button2->setText(TLUM[103]);
+    ui->Button2->setText(TLUM[text::Apply]);
 }
 
 void Tdod_form::Button4Click() {

@@ -1,10 +1,10 @@
 #pragma once
 // The order window: composes the one open order from part codes handed over by other windows (or
 // typed into the code box), shows its lines and totals, and keeps the purchaser data in "zam.dat".
+#include "base/kvwindow.h"
 #include "dataset.h"
 #include "orders/order_mail.h"
 #include "orders/order_print.h"
-#include "shell/kvwindow.h"
 #include "widgets/dataset_model.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "orders/farch_zam.h"
 
+#include "base/parametry.h"
 #include "orders/order_store.h"
-#include "shell/parametry.h"
 #include "ui_farch_zam.h"
 
 #include <QApplication>
@@ -21,20 +21,20 @@ Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent), ui(std::make_unique<
 
     ordersModel_ = std::make_unique<DatasetModel>(Sqlite3Dataset1);
     ordersModel_->setColumns({
-        {QStringLiteral("Nr"), TLUM[130], -1, {}},
-        {QStringLiteral("data"), TLUM[78], -1, {}},
-        {QStringLiteral("ilosc"), TLUM[21], -1, {}},
-        {QStringLiteral("wartosc"), TLUM[80], -1, {}},
+        {QStringLiteral("Nr"), TLUM[text::Number], -1, {}},
+        {QStringLiteral("data"), TLUM[text::Date], -1, {}},
+        {QStringLiteral("ilosc"), TLUM[text::Quantity], -1, {}},
+        {QStringLiteral("wartosc"), TLUM[text::ArchiveValue], -1, {}},
     });
     BindGrid(ui->DBGrid1, ordersModel_.get());
 
     linesModel_ = std::make_unique<DatasetModel>(Sqlite3Dataset2);
     linesModel_->setColumns({
-        {QStringLiteral("code"), TLUM[91], 66, {}},
-        {QStringLiteral("nazwa"), TLUM[15], 100, {}},
-        {QStringLiteral("ilosc"), TLUM[21], 62, {}},
-        {QStringLiteral("cena"), TLUM[85], 50, {}},
-        {QStringLiteral("wartosc"), TLUM[80], 72, {}},
+        {QStringLiteral("code"), TLUM[text::PartCode], 66, {}},
+        {QStringLiteral("nazwa"), TLUM[text::DescriptionColumn], 100, {}},
+        {QStringLiteral("ilosc"), TLUM[text::Quantity], 62, {}},
+        {QStringLiteral("cena"), TLUM[text::ArchivePrice], 50, {}},
+        {QStringLiteral("wartosc"), TLUM[text::ArchiveValue], 72, {}},
     });
     BindGrid(ui->DBGrid2, linesModel_.get());
     // The narrow window shares its width out: names take what the other columns leave.
@@ -102,15 +102,16 @@ void Tfarch_zam::hideEvent(QHideEvent* event) {
 
 void Tfarch_zam::FormShow() {
     WART_ZWR = 0;
-    setWindowTitle(TLUM[77]);
-    ui->Label10->setText(TLUM[77]);
-    ui->Button3->setText(TLUM[88]);
-    ui->Button1->setText(TLUM[81]);
-    ui->Button2->setText(TLUM[82]);
-    const int orderTitles[] = {130, 78, 21, 80};
+    setWindowTitle(TLUM[text::OrderArchives]);
+    ui->Label10->setText(TLUM[text::OrderArchives]);
+    ui->Button3->setText(TLUM[text::Delete]);
+    ui->Button1->setText(TLUM[text::LoadArchivedOrder]);
+    ui->Button2->setText(TLUM[text::CancelArchive]);
+    const text::Slot orderTitles[] = {text::Number, text::Date, text::Quantity, text::ArchiveValue};
     for (int c = 0; c < 4; ++c)
         ordersModel_->setColumnTitle(c, TLUM[orderTitles[c]]);
-    const int lineTitles[] = {91, 15, 21, 85, 80};
+    const text::Slot lineTitles[] = {text::PartCode, text::DescriptionColumn, text::Quantity,
+                                     text::ArchivePrice, text::ArchiveValue};
     for (int c = 0; c < 5; ++c)
         linesModel_->setColumnTitle(c, TLUM[lineTitles[c]]);
 

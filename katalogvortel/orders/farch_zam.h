@@ -1,9 +1,9 @@
 #pragma once
 // The order archive: the sent orders and the lines of the chosen one. Shown modally by the order
 // window, which copies the chosen order's lines when the user leaves with Load.
+#include "base/kvwindow.h"
 #include "dataset.h"
 #include "orders/order_store.h"
-#include "shell/kvwindow.h"
 #include "widgets/dataset_model.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "orders/order_mail.h"
 
-#include "shell/parametry.h"
+#include "base/parametry.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -26,30 +26,31 @@ QString CleanedPartName(const QString& nazwa) {
 }
 
 QString OrderMailSubject() {
-    return TLUM[127];
+    return TLUM[text::OrderHeading];
 }
 
 QString OrderMailBody(const OrderSheet& order) {
     QString body;
-    body += TLUM[127] + u' ' + order.number + u'\n';
-    body += TLUM[78] + QStringLiteral(": ") + order.date + u'\n';
+    body += TLUM[text::OrderHeading] + u' ' + order.number + u'\n';
+    body += TLUM[text::Date] + QStringLiteral(": ") + order.date + u'\n';
     body += kSeparator;
-    body += TLUM[22] + u'\n';
+    body += TLUM[text::PurchaserName] + u'\n';
     appendIndentedLines(body, order.purchaserLines);
     body += kSeparator;
-    body += TLUM[128] + u'\n';
-    body += u'[' + TLUM[30] + QStringLiteral("], ") + TLUM[48] + QStringLiteral(", ") + TLUM[21] + u'\n';
+    body += TLUM[text::PartsListHeading] + u'\n';
+    body += u'[' + TLUM[text::Code] + QStringLiteral("], ") + TLUM[text::Description] + QStringLiteral(", ") +
+            TLUM[text::Quantity] + u'\n';
     for (const OrderSheetLine& line : order.lines)
         body += QStringLiteral("[ ") + line.code + QStringLiteral(" ], ") + CleanedPartName(line.nazwa) +
                 line.ilosc + u'\n';
     body += kSeparator;
-    body += TLUM[129] + u'\n';
-    body += QStringLiteral("  ") + TLUM[21] + QStringLiteral(" :[ ") + order.totalQuantity +
+    body += TLUM[text::SummaryHeading] + u'\n';
+    body += QStringLiteral("  ") + TLUM[text::Quantity] + QStringLiteral(" :[ ") + order.totalQuantity +
             QStringLiteral(" ]\n");
-    body +=
-        QStringLiteral("  ") + TLUM[3] + QStringLiteral(" :[ ") + order.totalValue + QStringLiteral(" ]\n");
+    body += QStringLiteral("  ") + TLUM[text::SummaryValue] + QStringLiteral(" :[ ") + order.totalValue +
+            QStringLiteral(" ]\n");
     body += kSeparator;
-    body += TLUM[23] + QStringLiteral(":\n");
+    body += TLUM[text::Remarks] + QStringLiteral(":\n");
     appendIndentedLines(body, order.remarkLines);
     return body;
 }

@@ -1,8 +1,8 @@
 #include "orders/order_print.h"
 
+#include "base/message_texts.h"
+#include "base/parametry.h"
 #include "orders/order_error.h"
-#include "shell/message_texts.h"
-#include "shell/parametry.h"
 
 #include <QDialog>
 #include <QFont>
@@ -119,8 +119,8 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     p.font = PrintFont::Italic(10);
     p.text(g.leftMargin + unit, unit, order.date);
     p.font = PrintFont::Bold(10);
-    p.text(g.rightHalf, unit, TLUM[127] + order.number);
-    p.text(g.leftMargin + unit, 3 * unit, TLUM[22]);
+    p.text(g.rightHalf, unit, TLUM[text::OrderHeading] + order.number);
+    p.text(g.leftMargin + unit, 3 * unit, TLUM[text::PurchaserName]);
     p.font.bold = false;
     // Purchaser lines one unit apart from 5u; the table head one step below the last of them.
     p.y = 4 * unit;
@@ -136,7 +136,8 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     if (!p.fits(p.y, 1))
         p.newPage();
     p.font = PrintFont::Bold(9);
-    p.row({TLUM[10], TLUM[30], TLUM[31], TLUM[12], TLUM[13], TLUM[14]});
+    p.row({TLUM[text::PosColumn], TLUM[text::Code], TLUM[text::PartDescription], TLUM[text::PriceColumn],
+           TLUM[text::QuantityColumn], TLUM[text::ValueColumn]});
     p.font.bold = false;
     for (const OrderSheetLine& line : order.lines) {
         p.advance(true);
@@ -156,7 +157,7 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     p.line(g.separator(5), p.y + 3 * unit, g.rightBorder(), p.y + 3 * unit);
     p.advance(false);
     p.font = PrintFont::BoldUnderlined(9);
-    p.text(g.leftMargin + 2 * unit, p.y + 3 * unit + 10, TLUM[23]);
+    p.text(g.leftMargin + 2 * unit, p.y + 3 * unit + 10, TLUM[text::Remarks]);
 
     // Remarks.
     for (const QString& remark : order.remarkLines) {

@@ -1,7 +1,7 @@
 #include "orders/purchaser_file.h"
 
+#include "base/message_texts.h"
 #include "orders/order_error.h"
-#include "shell/message_texts.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "report/report_dm.h"
 
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "progfolder.h"
 #include "report/jpg_to_bmp.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,10 +150,10 @@ void TReportDM::DOPRINT() {
 void TReportDM::SCHOWSCHEMATTAB() {
     ACTIVATEDATA(true);
     LoadTemplate(REPORTSCHEMATLISTFILENAME);
-    FillMemo(QStringLiteral("Memo1"), TLUM[58]);
-    FillMemo(QStringLiteral("Position"), TLUM[10]);
-    FillMemo(QStringLiteral("Code"), TLUM[11]);
-    FillMemo(QStringLiteral("Description"), TLUM[15]);
+    FillMemo(QStringLiteral("Memo1"), TLUM[text::DrawingPartsList]);
+    FillMemo(QStringLiteral("Position"), TLUM[text::PosColumn]);
+    FillMemo(QStringLiteral("Code"), TLUM[text::CodeColumn]);
+    FillMemo(QStringLiteral("Description"), TLUM[text::DescriptionColumn]);
     FillMemo(QStringLiteral("NazwaUrzadzenia"), HEADERTEXT);
     DOPRINT();
     ACTIVATEDATA(false);
@@ -162,12 +162,12 @@ void TReportDM::SCHOWSCHEMATTAB() {
 void TReportDM::SHOWCZESCI(const QString& PICTNAME) {
     ACTIVATEDATACZESCI(true);
     LoadTemplate(REPORTCZESCIFILENAME);
-    FillMemo(QStringLiteral("Code"), TLUM[91]);
-    FillMemo(QStringLiteral("Price"), TLUM[93]);
-    FillMemo(QStringLiteral("Remarks"), TLUM[23]);
-    FillMemo(QStringLiteral("Producer"), TLUM[35]);
-    FillMemo(QStringLiteral("Other"), TLUM[38]);
-    FillMemo(QStringLiteral("Notes"), TLUM[157]);
+    FillMemo(QStringLiteral("Code"), TLUM[text::PartCode]);
+    FillMemo(QStringLiteral("Price"), TLUM[text::PartPrice]);
+    FillMemo(QStringLiteral("Remarks"), TLUM[text::Remarks]);
+    FillMemo(QStringLiteral("Producer"), TLUM[text::Producer]);
+    FillMemo(QStringLiteral("Other"), TLUM[text::OtherDevices]);
+    FillMemo(QStringLiteral("Notes"), TLUM[text::Notes]);
     MakeTempFolder();
     const bool photo = QFileInfo(PICTNAME).isFile();
     if (photo)

@@ -1,7 +1,7 @@
 #include "report/report_preview.h"
 
+#include "base/kvwindow.h"
 #include "report/report_render.h"
-#include "shell/kvwindow.h"
 
 #include <QApplication>
 #include <QComboBox>

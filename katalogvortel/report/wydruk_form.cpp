@@ -1,7 +1,7 @@
 #include "report/wydruk_form.h"
 
+#include "base/parametry.h"
 #include "report/report_dm.h"
-#include "shell/parametry.h"
 #include "ui_wydruk_form.h"
 
 #include <QApplication>
@@ -45,21 +45,21 @@ void TWydrukForm::ShowModal() {
 
 void TWydrukForm::FormShow() {
     ui->CheckListBox1->clear();
-    ui->Button2->setText(TLUM[151]);
-    ui->Button1->setText(TLUM[151]);
-    setWindowTitle(TLUM[154]);
-    ui->Label1->setText(TLUM[153]);
+    ui->Button2->setText(TLUM[text::Print]);
+    ui->Button1->setText(TLUM[text::Print]);
+    setWindowTitle(TLUM[text::Printout]);
+    ui->Label1->setText(TLUM[text::PrintDetails]);
     auto add = [this](const QString& text) {
         auto* item = new QListWidgetItem(text, ui->CheckListBox1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     };
     if (WYDRUKTYPE == TWYDRUKTYPE::ESCHEMAT) {
-        add(TLUM[58]);
+        add(TLUM[text::DrawingPartsList]);
         for (const QString& name : std::as_const(NAMESLIST))
             add(name);
     } else {
-        add(TLUM[39]);
+        add(TLUM[text::PartCard]);
     }
 }
 

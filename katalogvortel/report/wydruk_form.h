@@ -3,7 +3,7 @@
 // drawings, or one part card) and starts a print run. Every run creates its own report data module,
 // produces the ticked reports one after another and frees the module; the dialog stays open for
 // another run. A dialog belongs to the window that created it and goes with it.
-#include "shell/kvwindow.h"
+#include "base/kvwindow.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "update/price_list_import.h"
 
 #include "ascii.h"
+#include "base/parametry.h"
 #include "dataset.h"
 #include "numtext.h"
-#include "shell/parametry.h"
 #include "update/write_turn.h"
 
 #include <QCoreApplication>
@@ -375,14 +375,14 @@ Result ImportFile(const QString& path, Database& db, const Options& options) {
     return Import(file, name, db, options);
 }
 
-void LoadClick(const LoadControls& controls, Dataset& dataset) {
+void ImportPriceList(const LoadControls& controls, Dataset& dataset) {
     const std::optional<QString> chosen = controls.chooseFile();
     if (!chosen)
         return;
     const QString path = QDir::toNativeSeparators(*chosen);
     controls.setPath(path);
     if (!QFileInfo(path).isFile()) {
-        controls.setPath(TLUM[135]);
+        controls.setPath(TLUM[text::FileDoesNotExist]);
         return;
     }
     controls.clearLog();
@@ -390,8 +390,8 @@ void LoadClick(const LoadControls& controls, Dataset& dataset) {
     // Repaints the window and lets the update worker hand over its log lines; no user input meanwhile.
     const auto keepWindowAlive = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     Options options;
-    options.started = TLUM[125].toStdString();
-    options.finished = TLUM[126].toStdString();
+    options.started = TLUM[text::PriceListUpdating].toStdString();
+    options.finished = TLUM[text::PriceListUpdated].toStdString();
     options.log = [&](const std::vector<std::string>& lines) {
         std::string block;
         for (const std::string& l : lines) {

@@ -1,6 +1,6 @@
 #pragma once
 // The price-list import: a text file of part codes and prices sets the prices of the catalogue's
-// parts. A plain unit: the update window's Load button of the price-list group calls LoadClick().
+// parts. A plain unit: the update window's Load button of the price-list group calls ImportPriceList().
 //
 // The file is read as bytes, line by line; a line ends with CR LF, LF or CR, and a last line without
 // an end is read too. The first line is a header and is dropped. Every further line holds a code and
@@ -150,6 +150,6 @@ struct LoadControls {
 // pending events other than user input (painting, the update worker's log lines) are handled between
 // blocks, between batches and while the database is locked. A file that cannot be read and a failing
 // statement raise their error to the caller.
-void LoadClick(const LoadControls& controls, Dataset& dataset);
+void ImportPriceList(const LoadControls& controls, Dataset& dataset);
 
 } // namespace price_list

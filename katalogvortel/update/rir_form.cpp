@@ -1,8 +1,8 @@
 #include "update/rir_form.h"
 #include "update/price_list_import.h"
 
-#include "shell/messages.h"
-#include "shell/parametry.h"
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "ui_rir_form.h"
 
 #include <QApplication>
@@ -56,15 +56,15 @@ void Takt_form::FormCreate() {
 }
 
 void Takt_form::FormShow() {
-    setWindowTitle(TLUM[44]);
-    ui->Label2->setText(TLUM[70]);
-    ui->GroupBox1->setTitle(TLUM[70]);
-    ui->Button1->setText(TLUM[76]);
-    ui->Button3->setText(TLUM[76]);
-    ui->Label1->setText(TLUM[72]);
-    ui->GroupBox2->setTitle(TLUM[74]);
-    ui->Label3->setText(TLUM[72]);
-    ui->Button2->setText(TLUM[76]);
+    setWindowTitle(TLUM[text::Update]);
+    ui->Label2->setText(TLUM[text::CatalogueUpdate]);
+    ui->GroupBox1->setTitle(TLUM[text::CatalogueUpdate]);
+    ui->Button1->setText(TLUM[text::Load]);
+    ui->Button3->setText(TLUM[text::Load]);
+    ui->Label1->setText(TLUM[text::FilePath]);
+    ui->GroupBox2->setTitle(TLUM[text::PriceListUpdate]);
+    ui->Label3->setText(TLUM[text::FilePath]);
+    ui->Button2->setText(TLUM[text::Load]);
     TRWA_RIR = false;
 }
 
@@ -100,7 +100,7 @@ void Takt_form::Button3Click() {
     site.programFolder = KATALOGPROGRAMU.toStdString();
     site.catalogueDatabase = DatabasePath().toStdString();
     site.databaseFile = BAZA_FILE.toStdString();
-    site.pleaseWait = TLUM[136].toStdString();
+    site.pleaseWait = TLUM[text::PleaseWait].toStdString();
     TMyThread::HandOver handOver{[this](const QString& line) { AppendLog(line); }, [this] { RunEnded(); }};
     MYTHREAD = std::make_unique<TMyThread>(ui->Edit1->text(), site, this, handOver, passSettings_);
     MYTHREAD->start();
@@ -141,5 +141,5 @@ void Takt_form::Button2Click() {
     controls.setPath = [this](const QString& text) { ui->Edit2->setText(text); };
     controls.clearLog = [this] { ui->Memo2->clear(); };
     controls.appendLog = [this](const QString& block) { ui->Memo2->appendPlainText(block); };
-    price_list::LoadClick(controls, Sqlite3Dataset4);
+    price_list::ImportPriceList(controls, Sqlite3Dataset4);
 }

@@ -2,8 +2,8 @@
 // The update window: loads a catalogue update package (unpacked, copied and merged by a worker
 // thread, with a log that grows over every run) and a price list. While an update runs the window
 // cannot be closed and its Load button is disabled.
+#include "base/kvwindow.h"
 #include "dataset.h"
-#include "shell/kvwindow.h"
 #include "update/update_worker.h"
 
 #include <QString>

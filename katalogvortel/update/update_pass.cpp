@@ -12,8 +12,8 @@ std::string PackageRefusedLine(const std::string& reason) {
     return "Update package not loaded: " + reason;
 }
 
-PassEnd Button1Click(const std::string& packagePath, const PassSite& site, const LogSink& log,
-                     const StopCheck& stop, const PassSettings& settings) {
+PassEnd RunUpdatePass(const std::string& packagePath, const PassSite& site, const LogSink& log,
+                      const StopCheck& stop, const PassSettings& settings) {
     const fs::path package = PathFromUtf8(packagePath);
     std::error_code ec;
     if (packagePath.empty() || !fs::is_regular_file(package, ec))

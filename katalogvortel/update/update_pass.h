@@ -1,5 +1,5 @@
 #pragma once
-// The update pass of the update window's hidden button (`Button1Click`), run by the update worker:
+// The update pass behind the update window's hidden button (`Button1Click`), run by the update worker:
 // unpacks the package into the staging folder `rir/` of the program folder, copies the package's
 // `files/` tree over the program folder and merges the package database into the catalogue
 // database. Plain code without windows: the log lines leave through a callback.
@@ -37,7 +37,7 @@ std::string PackageRefusedLine(const std::string& reason);
 // Runs one pass. A failure that ends the pass (a statement that cannot be prepared, a file that
 // cannot be written, a batch that cannot be committed) leaves as an exception; the batches
 // committed before it stay.
-PassEnd Button1Click(const std::string& packagePath, const PassSite& site, const LogSink& log,
-                     const StopCheck& stop = {}, const PassSettings& settings = {});
+PassEnd RunUpdatePass(const std::string& packagePath, const PassSite& site, const LogSink& log,
+                      const StopCheck& stop = {}, const PassSettings& settings = {});
 
 } // namespace update

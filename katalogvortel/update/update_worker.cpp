@@ -78,7 +78,7 @@ void TMyThread::run() {
     const update::LogSink log = [this](const std::string& line) { handLine(line); };
     const update::StopCheck stop = [shared = shared_] { return shared->stop.load(); };
     try {
-        update::Button1Click(packagePath_.toStdString(), site_, log, stop, settings_);
+        update::RunUpdatePass(packagePath_.toStdString(), site_, log, stop, settings_);
     } catch (const std::exception& e) {
         handLine(ErrorLine(QString::fromUtf8(e.what())).toStdString());
     } catch (...) {

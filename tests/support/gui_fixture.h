@@ -1,9 +1,9 @@
 #pragma once
 // Base of the GUI tests: a fresh program folder with an empty catalogue database, the nine windows
 // created as at start-up, and every message box answered by the test instead of a user.
+#include "app/app.h"
+#include "base/messages.h"
 #include "program_folder.h"
-#include "shell/app.h"
-#include "shell/messages.h"
 
 #include <gtest/gtest.h>
 

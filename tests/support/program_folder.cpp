@@ -1,7 +1,7 @@
 #include "program_folder.h"
 
+#include "base/parametry.h"
 #include "schema.h"
-#include "shell/parametry.h"
 
 #include <QDir>
 

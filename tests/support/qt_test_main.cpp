@@ -1,6 +1,6 @@
 // main() of the test programs that need a Qt application object: the catalogue's own application
 // class on the offscreen platform, then GoogleTest.
-#include "shell/app.h"
+#include "app/app.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 // Pictures (cphoto/, schemat/) and temp/ are taken beside DATABASE, as the catalogue takes them
 // beside itself. Without --device, --part or --drawing the template gets the rows the report data
 // module offers before any request (one part, five devices).
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "report/report_dm.h"
 #include "report/report_preview.h"
 #include "report/report_render.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 
 #include <QApplication>
 #include <QDir>

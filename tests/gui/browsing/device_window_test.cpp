@@ -2,7 +2,7 @@
 // current device's panel, and the exploded view button without a device.
 #include "device_fixture.h"
 
-#include "shell/kvwindow.h"
+#include "base/kvwindow.h"
 
 #include <QAction>
 #include <QCheckBox>

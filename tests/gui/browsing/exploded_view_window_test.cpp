@@ -3,10 +3,10 @@
 // the four buttons.
 #include "device_fixture.h"
 
+#include "base/kvwindow.h"
 #include "browsing/list_description.h"
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
-#include "shell/kvwindow.h"
 
 #include <QListWidget>
 #include <QMouseEvent>

@@ -2,11 +2,11 @@
 // the order button, and the card reached by name from the exploded view's list.
 #include "parts_fixture.h"
 
+#include "base/kvwindow.h"
+#include "base/parametry.h"
 #include "browsing/list_description.h"
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
-#include "shell/kvwindow.h"
-#include "shell/parametry.h"
 
 #include <QListWidget>
 
@@ -60,7 +60,7 @@ TEST_F(PartCardTest, ShowsThePartItsDevicesAndItsPhoto) {
 
     OpenFromDevice("1100.070", 7);
     EXPECT_TRUE(czesc_e->isVisible());
-    EXPECT_EQ(czesc_e->windowTitle(), TLUM[39]);
+    EXPECT_EQ(czesc_e->windowTitle(), TLUM[text::PartCard]);
     EXPECT_EQ(CardField("DBEdit1"), "Heating element 1500 W");
     EXPECT_EQ(CardField("DBEdit2"), "1100.070");
     EXPECT_EQ(CardField("DBEdit3"), "12.5");
@@ -111,7 +111,7 @@ TEST_F(PartCardTest, PlaceholderPartShowsNoDevicesAndCannotBeOrdered) {
     EXPECT_EQ(CardCode(), "N/A");
     EXPECT_TRUE(CardDevices().isEmpty());
     Click(czesc_e, "Button2");
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[101]});
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[text::CannotOrderPart]});
     EXPECT_FALSE(dod_form->isVisible());
 }
 
@@ -282,13 +282,14 @@ TEST_F(PartCardTest, EditStateStaysWhenANewPartArrivesAndShowingStartsInView) {
 TEST_F(PartCardTest, CaptionsComeFromTheTextTable) {
     PartWithPhoto("1", "");
     OpenFromSearch("1");
-    const std::pair<const char*, int> buttons[] = {{"Button3", 67},  {"Button4", 68},  {"Button2", 1},
-                                                   {"Button1", 40},  {"Button5", 154}, {"Button6", 158},
-                                                   {"Button7", 159}, {"Button8", 160}};
+    const std::pair<const char*, text::Slot> buttons[] = {
+        {"Button3", text::PreviousPart}, {"Button4", text::NextPart},  {"Button2", text::OrderPart},
+        {"Button1", text::CancelWindow}, {"Button5", text::Printout},  {"Button6", text::Edit},
+        {"Button7", text::Save},         {"Button8", text::CancelEdit}};
     for (auto [name, slot] : buttons)
         EXPECT_EQ(Ctl<QPushButton>(czesc_e, name)->text(), TLUM[slot]) << name;
-    EXPECT_EQ(Ctl<QLabel>(czesc_e, "Label10")->text(), TLUM[39]);
-    EXPECT_EQ(Ctl<QLabel>(czesc_e, "Label8")->text(), TLUM[65]);
+    EXPECT_EQ(Ctl<QLabel>(czesc_e, "Label10")->text(), TLUM[text::PartCard]);
+    EXPECT_EQ(Ctl<QLabel>(czesc_e, "Label8")->text(), TLUM[text::OtherDevicesWithThisPart]);
 }
 
 TEST_F(PartCardTest, PrintOpensANewPrintChoiceDialogForThePartAtEveryPress) {

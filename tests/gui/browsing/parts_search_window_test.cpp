@@ -2,11 +2,11 @@
 // its code, the buttons and the calls by name to the device window and the part card.
 #include "parts_fixture.h"
 
+#include "base/kvwindow.h"
+#include "base/parametry.h"
 #include "browsing/list_description.h"
 #include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
-#include "shell/kvwindow.h"
-#include "shell/parametry.h"
 
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -50,7 +50,7 @@ TEST_F(PartsSearchTest, FirstShowingListsEveryPartByCodeAndSelectsTheFirst) {
     EXPECT_EQ(List()->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(List()->selectionModel()->selectedRows().at(0).row(), 0);
     EXPECT_EQ(czesci_view->focusWidget(), List());
-    EXPECT_EQ(czesci_view->windowTitle(), TLUM[28]);
+    EXPECT_EQ(czesci_view->windowTitle(), TLUM[text::PartsList]);
     // The hidden id column, then code, price, description and producer as the dataset gives them.
     EXPECT_TRUE(List()->isColumnHidden(0));
     EXPECT_EQ(ListText(0, 0), "2");
@@ -201,7 +201,8 @@ TEST_F(PartsSearchTest, NoResultKeepsTheCodeAndTheButtonsRefuse) {
     Click(czesci_view, "Button2");
     Click(czesci_view, "Button3");
     Click(czesci_view, "Button4");
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{TLUM[105], TLUM[105], TLUM[101]}));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{TLUM[text::WrongCode], TLUM[text::WrongCode],
+                                                TLUM[text::CannotOrderPart]}));
     EXPECT_FALSE(czesc_e->isVisible());
     EXPECT_FALSE(dod_form->isVisible());
 }
@@ -246,7 +247,7 @@ TEST_F(PartsSearchTest, OrderHandsTheCodeToTheOrderWindow) {
     czesci_view->show();
     SelectRow(3); // N/A
     Click(czesci_view, "Button4");
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[101]});
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[text::CannotOrderPart]});
     EXPECT_FALSE(dod_form->isVisible());
 
     SelectRow(1);
@@ -349,6 +350,6 @@ TEST_F(PartsSearchTest, OtherDevicesOpensTheDeviceWindowOnTheDevicesThatUseThePa
     // A part that no device uses: the device window says so, closes, and is shown again.
     SelectRow(0);
     Click(czesci_view, "Button2");
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[134]});
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[text::DeviceNotFound]});
     EXPECT_TRUE(urzadzenia_form->isVisible());
 }

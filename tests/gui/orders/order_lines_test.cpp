@@ -1,7 +1,7 @@
 // Lines of the open order: adding, changing the quantity, deleting, totals and renumbering.
 #include "order_fixture.h"
 
-#include "shell/app.h"
+#include "app/app.h"
 
 using Rows = std::vector<std::string>;
 

@@ -2,8 +2,8 @@
 // goes to the archive only when it really went out.
 #include "order_fixture.h"
 
+#include "base/parametry.h"
 #include "orders/order_print.h"
-#include "shell/parametry.h"
 
 #include <QDate>
 #include <QFile>

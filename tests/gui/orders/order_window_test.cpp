@@ -1,8 +1,8 @@
 // The order window: the open order, the part lookup, the order number, the memos and "zam.dat".
 #include "order_fixture.h"
 
-#include "shell/app.h"
-#include "shell/parametry.h"
+#include "app/app.h"
+#include "base/parametry.h"
 
 #include <QApplication>
 #include <QDate>

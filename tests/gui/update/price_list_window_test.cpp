@@ -2,7 +2,7 @@
 // driven through the Load button of the group.
 #include "gui_fixture.h"
 
-#include "shell/parametry.h"
+#include "base/parametry.h"
 #include "update/rir_form.h"
 
 #include <QDir>
@@ -87,8 +87,9 @@ TEST_F(PriceListWindowTest, AGoodFileShowsItsPathLogsEachLineAndWritesThePrices)
     Load(path);
     EXPECT_EQ(dialogs_, std::vector<QString>{QStringLiteral("OpenDialog2")});
     EXPECT_EQ(PathEdit(), QDir::toNativeSeparators(path));
-    EXPECT_EQ(LogLines(), (QStringList{TLUM[125], "ab-12 - 3.50", "CD_3 -  12.5", "NOPE - 9", "X - n/a",
-                                       " - closing note", TLUM[126]}));
+    EXPECT_EQ(LogLines(),
+              (QStringList{TLUM[text::PriceListUpdating], "ab-12 - 3.50", "CD_3 -  12.5", "NOPE - 9",
+                           "X - n/a", " - closing note", TLUM[text::PriceListUpdated]}));
     EXPECT_EQ(Changed(), (std::map<int, std::string>{{1, "3.5"}, {2, "12.5"}}));
     EXPECT_TRUE(Boxes().empty());
     // The catalogue group is left as it was.
@@ -101,12 +102,13 @@ TEST_F(PriceListWindowTest, ASecondImportClearsTheLogOfTheFirst) {
     const QString second = Write("b.csv", "h\nX;5\n");
     Load(second);
     EXPECT_EQ(PathEdit(), QDir::toNativeSeparators(second));
-    EXPECT_EQ(LogLines(), (QStringList{TLUM[125], "X - 5", TLUM[126]}));
+    EXPECT_EQ(LogLines(),
+              (QStringList{TLUM[text::PriceListUpdating], "X - 5", TLUM[text::PriceListUpdated]}));
     EXPECT_EQ(Changed(), (std::map<int, std::string>{{1, "6.0"}, {4, "5.0"}}));
 
     // A header alone: the two texts and nothing between them.
     Load(Write("empty.csv", "code;price\n"));
-    EXPECT_EQ(LogLines(), (QStringList{TLUM[125], TLUM[126]}));
+    EXPECT_EQ(LogLines(), (QStringList{TLUM[text::PriceListUpdating], TLUM[text::PriceListUpdated]}));
 }
 
 TEST_F(PriceListWindowTest, ACancelledDialogChangesNothing) {
@@ -130,7 +132,7 @@ TEST_F(PriceListWindowTest, ANameThatIsNoFileShowsFileDoesNotExistAndImportsNoth
     const QStringList log = LogLines();
     for (const QString& path : {folder.path() + "typed.csv", folder.path()}) {
         Load(path);
-        EXPECT_EQ(PathEdit(), TLUM[135]) << path.toStdString();
+        EXPECT_EQ(PathEdit(), TLUM[text::FileDoesNotExist]) << path.toStdString();
         EXPECT_EQ(LogLines(), log);
     }
     EXPECT_EQ(Changed(), (std::map<int, std::string>{{4, "7.0"}}));
@@ -157,7 +159,8 @@ TEST_F(PriceListWindowTest, AFileThatCannotBeReadReachesTheExceptionReport) {
 
     // The window goes on: the next file is imported.
     Load(Write("next.csv", "h\nCDX3;8\n"));
-    EXPECT_EQ(LogLines(), (QStringList{TLUM[125], "CDX3 - 8", TLUM[126]}));
+    EXPECT_EQ(LogLines(),
+              (QStringList{TLUM[text::PriceListUpdating], "CDX3 - 8", TLUM[text::PriceListUpdated]}));
     EXPECT_EQ(Changed(), (std::map<int, std::string>{{3, "8.0"}, {4, "7.0"}}));
 }
 

@@ -3,11 +3,11 @@
 // completes the merge. A program of its own, since it runs the application's event loop to its end.
 #include "program_folder.h"
 
-#include "shell/app.h"
-#include "shell/kvwindow.h"
-#include "shell/messages.h"
-#include "shell/nag_form.h"
-#include "shell/parametry.h"
+#include "app/app.h"
+#include "app/nag_form.h"
+#include "base/kvwindow.h"
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "update/rir_form.h"
 #include "update/update_pass.h"
 #include "update_package.h"
@@ -67,7 +67,7 @@ TEST(UpdateAtShutdown, ClosingTheMainWindowStopsTheWorkerAtABatchBoundary) {
     // Loading the package again completes the work.
     std::vector<std::string> lines;
     const update::PassSite site{folder, folder + "baza11.db", "baza11.db", "Please wait"};
-    ASSERT_EQ(update::Button1Click(zip, site, [&lines](const std::string& l) { lines.push_back(l); }),
+    ASSERT_EQ(update::RunUpdatePass(zip, site, [&lines](const std::string& l) { lines.push_back(l); }),
               update::PassEnd::Finished);
     EXPECT_EQ(lines.back(), "OK! ");
     EXPECT_NE(Scalar(db, "select count(*) from czesci"), partial);

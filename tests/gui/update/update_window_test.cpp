@@ -2,7 +2,7 @@
 // and the ways a run ends (finished, missing file, refused package, error, stop).
 #include "gui_fixture.h"
 
-#include "shell/parametry.h"
+#include "base/parametry.h"
 #include "update/rir_form.h"
 #include "update/update_worker.h"
 #include "update_package.h"
@@ -74,18 +74,18 @@ protected:
 
 TEST_F(UpdateWindowTest, LayoutAndCaptions) {
     rir_form->show();
-    EXPECT_EQ(rir_form->windowTitle(), TLUM[44]);
+    EXPECT_EQ(rir_form->windowTitle(), TLUM[text::Update]);
     EXPECT_EQ(rir_form->size(), QSize(453, 422));
-    EXPECT_EQ(Ctl<QLabel>("Label2")->text(), TLUM[70]);
+    EXPECT_EQ(Ctl<QLabel>("Label2")->text(), TLUM[text::CatalogueUpdate]);
     EXPECT_EQ(Ctl<QLabel>("Label2")->font().pixelSize(), 20);
-    EXPECT_EQ(Ctl<QGroupBox>("GroupBox1")->title(), TLUM[70]);
-    EXPECT_EQ(Ctl<QGroupBox>("GroupBox2")->title(), TLUM[74]);
+    EXPECT_EQ(Ctl<QGroupBox>("GroupBox1")->title(), TLUM[text::CatalogueUpdate]);
+    EXPECT_EQ(Ctl<QGroupBox>("GroupBox2")->title(), TLUM[text::PriceListUpdate]);
     for (const char* label : {"Label1", "Label3"}) {
-        EXPECT_EQ(Ctl<QLabel>(label)->text(), TLUM[72]);
+        EXPECT_EQ(Ctl<QLabel>(label)->text(), TLUM[text::FilePath]);
         EXPECT_TRUE(Ctl<QLabel>(label)->font().bold());
     }
     for (const char* button : {"Button1", "Button2", "Button3"})
-        EXPECT_EQ(Ctl<QPushButton>(button)->text(), TLUM[76]);
+        EXPECT_EQ(Ctl<QPushButton>(button)->text(), TLUM[text::Load]);
     EXPECT_FALSE(Ctl<QPushButton>("Button1")->isVisible());
     EXPECT_TRUE(Load()->isVisible());
     for (const char* edit : {"Edit1", "Edit2"}) {
@@ -145,7 +145,7 @@ TEST_F(UpdateWindowTest, ARunDisablesLoadRefusesToCloseAndLogsUntilItsEnd) {
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), 1 + 2 + 10 * 6) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines[0], QString());
-    EXPECT_EQ(lines[1], TLUM[136]);
+    EXPECT_EQ(lines[1], TLUM[text::PleaseWait]);
     EXPECT_EQ(lines[2], QStringLiteral("1\\10 [producenci] Please wait ..."));
     EXPECT_EQ(lines.last(), QStringLiteral("OK! "));
     EXPECT_EQ(Catalogue("select count(*) from urzadzenia"), "1");
@@ -164,7 +164,7 @@ TEST_F(UpdateWindowTest, ASecondLoadReusesThePathAndTheLogKeepsEveryRun) {
     const QStringList lines = LogLines();
     EXPECT_EQ(lines.size(), 1 + 2 * (firstRun - 1));
     EXPECT_EQ(lines[0], QString());
-    EXPECT_EQ(lines[firstRun], TLUM[136]);
+    EXPECT_EQ(lines[firstRun], TLUM[text::PleaseWait]);
     EXPECT_EQ(lines.last(), QStringLiteral("OK! "));
 
     // Hidden and shown again, the window still offers the same path and keeps its log.

@@ -4,7 +4,7 @@
 // leave it with the list's prices written over.
 #include "gui_fixture.h"
 
-#include "shell/parametry.h"
+#include "base/parametry.h"
 #include "update/rir_form.h"
 #include "update/update_pass.h"
 #include "update_package.h"
@@ -145,17 +145,17 @@ TEST_F(UpdateWithPriceList, BothWriteTheCatalogueAtOnceAndBothResultsAreComplete
             << line.toStdString();
     const QStringList importLog = Lines("Memo2");
     ASSERT_EQ(importLog.size(), ListLines + 2);
-    EXPECT_EQ(importLog.first(), TLUM[125]);
+    EXPECT_EQ(importLog.first(), TLUM[text::PriceListUpdating]);
     EXPECT_EQ(importLog[2], QStringLiteral("vt-1000006 - 3.22"));
-    EXPECT_EQ(importLog.last(), TLUM[126]);
+    EXPECT_EQ(importLog.last(), TLUM[text::PriceListUpdated]);
 
     // The reference update, then the list's prices written by one statement.
     update::PassSite site;
     site.programFolder = refDir;
     site.catalogueDatabase = refDir + "baza11.db";
     site.databaseFile = "baza11.db";
-    site.pleaseWait = TLUM[136].toStdString();
-    ASSERT_EQ(update::Button1Click(zip, site, [](const std::string&) {}), update::PassEnd::Finished);
+    site.pleaseWait = TLUM[text::PleaseWait].toStdString();
+    ASSERT_EQ(update::RunUpdatePass(zip, site, [](const std::string&) {}), update::PassEnd::Finished);
     {
         Database ref(refDir + "baza11.db");
         ref.exec("create temp table list (code text primary key, price real)");

@@ -1,7 +1,7 @@
 // The order e-mail: its body piece by piece, the percent-encoded "mailto:" URL that carries it,
 // the memo lines it lists and the hand-over to the mail program.
+#include "base/parametry.h"
 #include "orders/order_mail.h"
-#include "shell/parametry.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The printed order: the page layout in device pixels, and the pages that reach a printer.
+#include "base/parametry.h"
 #include "orders/order_print.h"
-#include "shell/parametry.h"
 
 #include <QFile>
 #include <QPageLayout>

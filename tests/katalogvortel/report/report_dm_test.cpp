@@ -2,9 +2,9 @@
 // converted and fitted, previews and direct prints.
 #include "report/report_dm.h"
 
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "report_fixture.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,8 @@ TEST_F(ReportDMTest, FilledMemosGetExactlyOneLineAndAMissingObjectIsSkipped) {
     dm.SHOWCZESCI(FolderFile(folder, "cphoto/none.jpg"));
     ASSERT_EQ(catcher.previews.size(), 1u);
     const PreparedPage& page = catcher.previews[0].pages[0];
-    EXPECT_EQ(page.ItemsNamed("Code")[0]->object.memo, QStringList{TLUM[91]});
-    EXPECT_EQ(page.ItemsNamed("Notes")[0]->object.memo, QStringList{TLUM[157]});
+    EXPECT_EQ(page.ItemsNamed("Code")[0]->object.memo, QStringList{TLUM[text::PartCode]});
+    EXPECT_EQ(page.ItemsNamed("Notes")[0]->object.memo, QStringList{TLUM[text::Notes]});
     EXPECT_EQ(page.ItemsNamed("Pricey")[0]->object.memo, QStringList{"kept"});
     EXPECT_TRUE(boxes.isEmpty());
 }

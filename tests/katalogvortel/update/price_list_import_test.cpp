@@ -2,9 +2,9 @@
 // log, the batches, failures, and other connections writing the catalogue at the same time.
 #include "update/price_list_import.h"
 
+#include "base/parametry.h"
 #include "dataset.h"
 #include "program_folder.h"
-#include "shell/parametry.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -543,7 +543,7 @@ protected:
         f.write(content);
         return f.fileName();
     }
-    void Click() { price_list::LoadClick(Controls(), dataset); }
+    void Click() { price_list::ImportPriceList(Controls(), dataset); }
 
     QTemporaryDir dir;
     Dataset dataset{"Sqlite3Dataset4"};
@@ -558,7 +558,8 @@ TEST_F(PriceListLoad, ImportsTheChosenFileWithTheTextsOfTheTable) {
     Click();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(edit, QDir::toNativeSeparators(*chosen));
-    EXPECT_EQ(memo, (QStringList{TLUM[125], "ab-12 - 3.50", TLUM[126]}));
+    EXPECT_EQ(memo,
+              (QStringList{TLUM[text::PriceListUpdating], "ab-12 - 3.50", TLUM[text::PriceListUpdated]}));
     EXPECT_EQ(Changed(), (std::map<int, std::string>{{1, "3.5"}, {2, "3.5"}}));
 }
 
@@ -567,7 +568,7 @@ TEST_F(PriceListLoad, ASecondImportClearsTheLog) {
     Click();
     chosen = Write("b.csv", "h\nX;5\n");
     Click();
-    EXPECT_EQ(memo, (QStringList{TLUM[125], "X - 5", TLUM[126]}));
+    EXPECT_EQ(memo, (QStringList{TLUM[text::PriceListUpdating], "X - 5", TLUM[text::PriceListUpdated]}));
     EXPECT_EQ(Changed(), (std::map<int, std::string>{{3, "2.0"}, {11, "5.0"}}));
 }
 
@@ -576,7 +577,7 @@ TEST_F(PriceListLoad, AFileThatDoesNotExistIsNamedInThePathEditOnly) {
     for (const QString& path : {dir.path() + "/typed.csv", dir.path()}) {
         chosen = path;
         Click();
-        EXPECT_EQ(edit, TLUM[135]);
+        EXPECT_EQ(edit, TLUM[text::FileDoesNotExist]);
         EXPECT_EQ(memo, (QStringList{"", "earlier log"}));
     }
     EXPECT_TRUE(Changed().empty());
@@ -605,10 +606,10 @@ TEST_F(PriceListLoad, TheLogOfALongFileArrivesInBlocksOfWholeLines) {
         EXPECT_LE(lines.size(), price_list::DefaultLogBlockLines);
         memo += lines;
     };
-    price_list::LoadClick(c, dataset);
+    price_list::ImportPriceList(c, dataset);
     EXPECT_GE(appends, 3);
     ASSERT_EQ(memo.size(), Lines + 2);
     for (int i = 0; i < Lines; ++i)
         ASSERT_EQ(memo[i + 1], "Q" + QString::number(i) + " - 1");
-    EXPECT_EQ(memo.last(), TLUM[126]);
+    EXPECT_EQ(memo.last(), TLUM[text::PriceListUpdated]);
 }

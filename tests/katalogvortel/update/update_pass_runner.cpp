@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
         folder += '/';
     const update::PassSite site{folder, folder + "baza11.db", "baza11.db", "Please wait"};
     try {
-        update::Button1Click(argv[2], site,
-                             [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+        update::RunUpdatePass(argv[2], site,
+                              [](const std::string& line) { std::printf("%s\n", line.c_str()); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "update-pass-runner: %s\n", e.what());
         return 1;

@@ -71,7 +71,7 @@ protected:
 
     PassEnd Run(const fs::path& package, const update::PassSettings& settings = {}) {
         lines_.clear();
-        return update::Button1Click(
+        return update::RunUpdatePass(
             package.string(), site_, [this](const std::string& l) { lines_.push_back(l); }, {}, settings);
     }
 

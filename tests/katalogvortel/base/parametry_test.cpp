@@ -1,4 +1,4 @@
-#include "shell/parametry.h"
+#include "base/parametry.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ TEST(Parametry, InitialisationSetsTheSharedState) {
     EXPECT_EQ(DatabasePath(), KATALOGPROGRAMU + "baza11.db");
     EXPECT_EQ(SP_VERSION, "1.1");
     EXPECT_TRUE(GMAIL.isEmpty());
-    EXPECT_EQ(TLUM[41], JEZYK == 0 ? QString::fromUtf8("Katalog części zamiennych VORTEL")
-                                   : QString("Spare parts catalogue VORTEL"));
+    EXPECT_EQ(TLUM[text::CatalogueTitle], JEZYK == 0 ? QString::fromUtf8("Katalog części zamiennych VORTEL")
+                                                     : QString("Spare parts catalogue VORTEL"));
 }
 
 TEST(Parametry, TextTableInBothLanguages) {

@@ -1,12 +1,12 @@
-#include "shell/nag_form.h"
+#include "app/nag_form.h"
 
+#include "app/main_form.h"
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "browsing/czesci_view.h"
 #include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
 #include "orders/order_store.h"
-#include "shell/main_form.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 #include "ui_nag_form.h"
 #include "update/rir_form.h"
 
@@ -69,11 +69,11 @@ Tnag_form::Tnag_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui
 Tnag_form::~Tnag_form() = default;
 
 void Tnag_form::FormShow() {
-    setWindowTitle(TLUM[41] + QStringLiteral("  ") + SP_VERSION);
-    ui->klawisz1->setText(TLUM[42]);
-    ui->Button2->setText(TLUM[43]);
-    ui->Button3->setText(TLUM[44]);
-    ui->Button4->setText(TLUM[45]);
+    setWindowTitle(TLUM[text::CatalogueTitle] + QStringLiteral("  ") + SP_VERSION);
+    ui->klawisz1->setText(TLUM[text::Catalogue]);
+    ui->Button2->setText(TLUM[text::PartsDatabase]);
+    ui->Button3->setText(TLUM[text::Update]);
+    ui->Button4->setText(TLUM[text::Order]);
 }
 
 void Tnag_form::klawisz1Click() {
@@ -113,7 +113,7 @@ void Tnag_form::CheckOpenOrder(CloseAction& action) {
     if (!id || !order_store::HasLines(zamowienie_edataset, *id))
         return;
 
-    if (msg::AskOkCancel(TLUM[131], TLUM[132])) {
+    if (msg::AskOkCancel(TLUM[text::CompleteOpenOrder], TLUM[text::OpenOrderDetected])) {
         dod_form->ShowForCode(QString());
         action = CloseAction::None;
         return;

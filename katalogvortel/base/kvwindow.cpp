@@ -1,11 +1,11 @@
-#include "shell/kvwindow.h"
+#include "base/kvwindow.h"
 
 #include "ascii.h"
+#include "base/message_texts.h"
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "caught_exception.h"
 #include "dataset.h"
-#include "shell/message_texts.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
 
 #include <QAbstractButton>
 #include <QApplication>

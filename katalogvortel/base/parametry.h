@@ -2,6 +2,8 @@
 // State that every window of the catalogue shares: the program folder, where the database lives,
 // the version, the language, the text table and the part-code test. Set once at start-up by
 // InitParametry() before any window exists; read-only afterwards.
+#include "base/text_slots.h"
+
 #include <QString>
 
 #include <array>
@@ -16,8 +18,8 @@ public:
     bool CODECOND(const QString& code) const;
 };
 
-// The text table: 200 slots numbered from 1; a slot holds at most 60 characters; an empty or
-// unknown slot reads as the empty text.
+// The text table: 200 slots numbered from 1, read by name (TLUM[text::PartSpecification]); a slot
+// holds at most 60 characters; an empty or unknown slot reads as the empty text.
 class TextTable {
 public:
     static constexpr int Slots = 200;

@@ -1,13 +1,13 @@
 // The main window, start-up state, shutdown check, exception report and calls by name.
 #include "gui_fixture.h"
 
+#include "app/main_form.h"
+#include "app/nag_form.h"
+#include "base/kvwindow.h"
+#include "base/parametry.h"
 #include "browsing/czesci_view.h"
 #include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
-#include "shell/kvwindow.h"
-#include "shell/main_form.h"
-#include "shell/nag_form.h"
-#include "shell/parametry.h"
 #include "update/rir_form.h"
 
 #include <QApplication>
@@ -84,7 +84,7 @@ protected:
 
 } // namespace
 
-class ShellTest : public GuiTest {
+class AppTest : public GuiTest {
 protected:
     void SetUp() override {
         GuiTest::SetUp();
@@ -123,14 +123,14 @@ protected:
     std::vector<int> ends;
 };
 
-TEST_F(ShellTest, ApplicationTitleIsSPVortel) {
+TEST_F(AppTest, ApplicationTitleIsSPVortel) {
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("SPVortel"));
 }
 
-TEST_F(ShellTest, ShowingTheMainWindowSetsCaptionAndButtonTexts) {
+TEST_F(AppTest, ShowingTheMainWindowSetsCaptionAndButtonTexts) {
     EXPECT_EQ(nag_form->windowTitle(), QStringLiteral("Katalog części zamiennych VORTEL"));
     nag_form->show();
-    EXPECT_EQ(nag_form->windowTitle(), TLUM[41] + QStringLiteral("  ") + SP_VERSION);
+    EXPECT_EQ(nag_form->windowTitle(), TLUM[text::CatalogueTitle] + QStringLiteral("  ") + SP_VERSION);
     if (JEZYK != 0) {
         EXPECT_EQ(nag_form->windowTitle(), QStringLiteral("Spare parts catalogue VORTEL  1.1"));
         EXPECT_EQ(button("klawisz1")->text(), QStringLiteral("Catalogue"));
@@ -141,7 +141,7 @@ TEST_F(ShellTest, ShowingTheMainWindowSetsCaptionAndButtonTexts) {
     EXPECT_EQ(button("Button5")->text(), QStringLiteral("Info"));
 }
 
-TEST_F(ShellTest, MainWindowIsAFixedStrip) {
+TEST_F(AppTest, MainWindowIsAFixedStrip) {
     EXPECT_EQ(nag_form->minimumSize(), QSize(944, 92));
     EXPECT_EQ(nag_form->maximumSize(), QSize(944, 92));
     const Qt::WindowFlags f = nag_form->windowFlags();
@@ -189,7 +189,7 @@ TEST_F(ShellTest, MainWindowIsAFixedStrip) {
     }
 }
 
-TEST_F(ShellTest, EachButtonShowsItsWindow) {
+TEST_F(AppTest, EachButtonShowsItsWindow) {
     const struct {
         const char* button;
         std::function<KvWindow*()> window;
@@ -208,7 +208,7 @@ TEST_F(ShellTest, EachButtonShowsItsWindow) {
     }
 }
 
-TEST_F(ShellTest, CatalogueButtonResetsTheDeviceFiltersAndEmptiesTheList) {
+TEST_F(AppTest, CatalogueButtonResetsTheDeviceFiltersAndEmptiesTheList) {
     nag_form->show();
     auto* checkBox1 = urzadzenia_form->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
     auto* checkBox2 = urzadzenia_form->findChild<QCheckBox*>(QStringLiteral("CheckBox2"));
@@ -227,7 +227,7 @@ TEST_F(ShellTest, CatalogueButtonResetsTheDeviceFiltersAndEmptiesTheList) {
     }
 }
 
-TEST_F(ShellTest, OrderButtonClearsTheHandedOverCode) {
+TEST_F(AppTest, OrderButtonClearsTheHandedOverCode) {
     nag_form->show();
     dod_form->RIR_CODE = QStringLiteral("1234.567");
     click("Button4");
@@ -238,7 +238,7 @@ TEST_F(ShellTest, OrderButtonClearsTheHandedOverCode) {
     EXPECT_TRUE(dod_form->isVisible());
 }
 
-TEST_F(ShellTest, ShowingAVisibleWindowDoesNotRunItsShowHandlerAgain) {
+TEST_F(AppTest, ShowingAVisibleWindowDoesNotRunItsShowHandlerAgain) {
     nag_form->show();
     nag_form->setWindowTitle(QStringLiteral("changed"));
     button("klawisz1")->setText(QStringLiteral("changed"));
@@ -247,7 +247,7 @@ TEST_F(ShellTest, ShowingAVisibleWindowDoesNotRunItsShowHandlerAgain) {
     EXPECT_EQ(button("klawisz1")->text(), QStringLiteral("changed"));
     nag_form->hide();
     nag_form->show();
-    EXPECT_EQ(nag_form->windowTitle(), TLUM[41] + QStringLiteral("  ") + SP_VERSION);
+    EXPECT_EQ(nag_form->windowTitle(), TLUM[text::CatalogueTitle] + QStringLiteral("  ") + SP_VERSION);
 
     ProbeWindow probe;
     probe.show();
@@ -265,7 +265,7 @@ TEST_F(ShellTest, ShowingAVisibleWindowDoesNotRunItsShowHandlerAgain) {
 
 // --- Closing the main window: the check for an unfinished order ---
 
-TEST_F(ShellTest, ClosingWithoutAnOpenOrderEndsTheProgramWithoutAQuestion) {
+TEST_F(AppTest, ClosingWithoutAnOpenOrderEndsTheProgramWithoutAQuestion) {
     addOrder(1, 1);
     addLine(1, 1, "1000.001");
     nag_form->show();
@@ -276,7 +276,7 @@ TEST_F(ShellTest, ClosingWithoutAnOpenOrderEndsTheProgramWithoutAQuestion) {
     EXPECT_EQ(lines(1), 1);
 }
 
-TEST_F(ShellTest, AnOpenOrderWithoutLinesEndsTheProgramAndKeepsItsRow) {
+TEST_F(AppTest, AnOpenOrderWithoutLinesEndsTheProgramAndKeepsItsRow) {
     addOrder(3, 0);
     nag_form->show();
     EXPECT_TRUE(nag_form->close());
@@ -285,7 +285,7 @@ TEST_F(ShellTest, AnOpenOrderWithoutLinesEndsTheProgramAndKeepsItsRow) {
     EXPECT_EQ(stanOf(3), "0");
 }
 
-TEST_F(ShellTest, OkOnAnOpenOrderWithLinesKeepsTheProgramAndShowsTheOrderWindow) {
+TEST_F(AppTest, OkOnAnOpenOrderWithLinesKeepsTheProgramAndShowsTheOrderWindow) {
     addOrder(4, 0);
     addLine(4, 1, "1000.001");
     addLine(4, 2, "1000.002");
@@ -296,8 +296,8 @@ TEST_F(ShellTest, OkOnAnOpenOrderWithLinesKeepsTheProgramAndShowsTheOrderWindow)
 
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].kind, msg::Kind::OkCancel);
-    EXPECT_EQ(Boxes()[0].text, TLUM[131]);
-    EXPECT_EQ(Boxes()[0].caption, TLUM[132]);
+    EXPECT_EQ(Boxes()[0].text, TLUM[text::CompleteOpenOrder]);
+    EXPECT_EQ(Boxes()[0].caption, TLUM[text::OpenOrderDetected]);
     if (JEZYK != 0) {
         EXPECT_EQ(Boxes()[0].text, QStringLiteral("Do you want to complete it?"));
         EXPECT_EQ(Boxes()[0].caption, QStringLiteral("Open order detected"));
@@ -314,7 +314,7 @@ TEST_F(ShellTest, OkOnAnOpenOrderWithLinesKeepsTheProgramAndShowsTheOrderWindow)
     EXPECT_TRUE(ends.empty());
 }
 
-TEST_F(ShellTest, CancelOnAnOpenOrderDeletesItsLinesAndKeepsItsRow) {
+TEST_F(AppTest, CancelOnAnOpenOrderDeletesItsLinesAndKeepsItsRow) {
     addOrder(1, 1);
     addLine(1, 1, "1000.001");
     addOrder(2, 0);
@@ -337,7 +337,7 @@ TEST_F(ShellTest, CancelOnAnOpenOrderDeletesItsLinesAndKeepsItsRow) {
 
 // Purchaser data typed into the order window are kept when the program ends with it open, with
 // or without the question about the open order.
-TEST_F(ShellTest, EndingTheProgramWithTheOrderWindowOpenKeepsThePurchaserData) {
+TEST_F(AppTest, EndingTheProgramWithTheOrderWindowOpenKeepsThePurchaserData) {
     const QString file = folder.path() + "zam.dat";
     for (const bool withLines : {false, true}) {
         SCOPED_TRACE(withLines ? "Cancel at the question" : "no question");
@@ -360,7 +360,7 @@ TEST_F(ShellTest, EndingTheProgramWithTheOrderWindowOpenKeepsThePurchaserData) {
     EXPECT_EQ(ends, (std::vector<int>{0, 0}));
 }
 
-TEST_F(ShellTest, OnlyTheFirstOpenOrderIsExamined) {
+TEST_F(AppTest, OnlyTheFirstOpenOrderIsExamined) {
     // The first open order has no lines: no question, although a later one has lines.
     addOrder(7, 0);
     addOrder(8, 0);
@@ -371,7 +371,7 @@ TEST_F(ShellTest, OnlyTheFirstOpenOrderIsExamined) {
     EXPECT_EQ(lines(8), 1);
 }
 
-TEST_F(ShellTest, CancelDeletesOnlyTheLinesOfTheFirstOpenOrder) {
+TEST_F(AppTest, CancelDeletesOnlyTheLinesOfTheFirstOpenOrder) {
     addOrder(8, 0);
     addLine(8, 1, "1000.001");
     addOrder(9, 0);
@@ -383,7 +383,7 @@ TEST_F(ShellTest, CancelDeletesOnlyTheLinesOfTheFirstOpenOrder) {
     EXPECT_EQ(lines(9), 1);
 }
 
-TEST_F(ShellTest, ADeleteThatFailsWhileRunningLetsTheProgramEndWithTheLinesKept) {
+TEST_F(AppTest, ADeleteThatFailsWhileRunningLetsTheProgramEndWithTheLinesKept) {
     addOrder(3, 0);
     addLine(3, 1, "1000.001");
     folder.exec("create trigger keep_lines before delete on zamowienie_e begin "
@@ -396,7 +396,7 @@ TEST_F(ShellTest, ADeleteThatFailsWhileRunningLetsTheProgramEndWithTheLinesKept)
     EXPECT_EQ(ends, std::vector<int>{0});
 }
 
-TEST_F(ShellTest, ADeleteThatCannotBePreparedIsReportedAndKeepsTheMainWindowOpen) {
+TEST_F(AppTest, ADeleteThatCannotBePreparedIsReportedAndKeepsTheMainWindowOpen) {
     // The lines can be read but not deleted: a view in place of the table.
     folder.exec("create table lines_kept (id_zamowienie INTEGER, poz INTEGER, code VARCHAR(20), cena FLOAT, "
                 "ilosc INTEGER, wartosc FLOAT, nazwa VARCHAR(200))");
@@ -417,7 +417,7 @@ TEST_F(ShellTest, ADeleteThatCannotBePreparedIsReportedAndKeepsTheMainWindowOpen
     EXPECT_EQ(lines(6), 1);
 }
 
-TEST_F(ShellTest, AFailingCheckIsReportedAndKeepsTheMainWindowOpen) {
+TEST_F(AppTest, AFailingCheckIsReportedAndKeepsTheMainWindowOpen) {
     addOrder(5, 0);
     folder.exec("drop table zamowienie_e");
     nag_form->show();
@@ -437,7 +437,7 @@ TEST_F(ShellTest, AFailingCheckIsReportedAndKeepsTheMainWindowOpen) {
 
 // --- The exception report ---
 
-TEST_F(ShellTest, AnExceptionEscapingAHandlerIsReportedAndTheProgramGoesOn) {
+TEST_F(AppTest, AnExceptionEscapingAHandlerIsReportedAndTheProgramGoesOn) {
     ProbeWindow probe;
     int clicks = 0;
     probe.onClick = [&] {
@@ -461,7 +461,7 @@ TEST_F(ShellTest, AnExceptionEscapingAHandlerIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(ends, std::vector<int>{1});
 }
 
-TEST_F(ShellTest, AnExceptionInAShowHandlerIsReportedAndTheWindowShows) {
+TEST_F(AppTest, AnExceptionInAShowHandlerIsReportedAndTheWindowShows) {
     ProbeWindow probe;
     probe.onShow = [] { throw std::runtime_error("show failed"); };
     probe.show();
@@ -470,7 +470,7 @@ TEST_F(ShellTest, AnExceptionInAShowHandlerIsReportedAndTheWindowShows) {
     EXPECT_TRUE(ends.empty());
 }
 
-TEST_F(ShellTest, AnExceptionInEventDeliveryReachesTheReport) {
+TEST_F(AppTest, AnExceptionInEventDeliveryReachesTheReport) {
     FailingWidget w;
     QEvent e(QEvent::User);
     QCoreApplication::sendEvent(&w, &e);
@@ -480,7 +480,7 @@ TEST_F(ShellTest, AnExceptionInEventDeliveryReachesTheReport) {
     EXPECT_TRUE(ends.empty());
 }
 
-TEST_F(ShellTest, AnExceptionWithoutAMessageIsReportedOnEveryRoute) {
+TEST_F(AppTest, AnExceptionWithoutAMessageIsReportedOnEveryRoute) {
     const std::function<void()> throwers[] = {[] { throw 42; },
                                               [] { throw std::string("not an exception class"); }};
     for (const auto& thrower : throwers) {
@@ -505,7 +505,7 @@ TEST_F(ShellTest, AnExceptionWithoutAMessageIsReportedOnEveryRoute) {
     }
 }
 
-TEST_F(ShellTest, AnExceptionInTheMainWindowsCloseHandlerKeepsItOpen) {
+TEST_F(AppTest, AnExceptionInTheMainWindowsCloseHandlerKeepsItOpen) {
     ProbeWindow probe;
     probe.SetMainWindow(true);
     probe.onClose = [](CloseAction&) { throw std::runtime_error("close failed"); };
@@ -516,7 +516,7 @@ TEST_F(ShellTest, AnExceptionInTheMainWindowsCloseHandlerKeepsItOpen) {
     EXPECT_TRUE(ends.empty());
 }
 
-TEST_F(ShellTest, ACloseHandlerMayRefuseTheClose) {
+TEST_F(AppTest, ACloseHandlerMayRefuseTheClose) {
     ProbeWindow probe;
     probe.SetMainWindow(true);
     probe.onClose = [](CloseAction& a) { a = CloseAction::None; };
@@ -531,7 +531,7 @@ TEST_F(ShellTest, ACloseHandlerMayRefuseTheClose) {
 
 // --- Calls by name ---
 
-TEST_F(ShellTest, CallByNameCallsBothOperationsInOrderAndShowsTheWindow) {
+TEST_F(AppTest, CallByNameCallsBothOperationsInOrderAndShowsTheWindow) {
     ProbeWindow probe;
     probe.AddCardOperations();
     CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("1000.001"),
@@ -543,7 +543,7 @@ TEST_F(ShellTest, CallByNameCallsBothOperationsInOrderAndShowsTheWindow) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(ShellTest, CallByNameIgnoresTheLetterCaseOfOperationNames) {
+TEST_F(AppTest, CallByNameIgnoresTheLetterCaseOfOperationNames) {
     ProbeWindow probe;
     probe.AddCardOperations();
     const struct {
@@ -560,7 +560,7 @@ TEST_F(ShellTest, CallByNameIgnoresTheLetterCaseOfOperationNames) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(ShellTest, CallByNameWithAMissingFirstOperationSaysNieMaAndStillShows) {
+TEST_F(AppTest, CallByNameWithAMissingFirstOperationSaysNieMaAndStillShows) {
     ProbeWindow probe;
     probe.AddCardOperations();
     CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_liste_z"), QStringLiteral("1000.001"),
@@ -572,7 +572,7 @@ TEST_F(ShellTest, CallByNameWithAMissingFirstOperationSaysNieMaAndStillShows) {
     EXPECT_TRUE(probe.isVisible());
 }
 
-TEST_F(ShellTest, CallByNameFoldsOnlyAsciiLettersOfOperationNames) {
+TEST_F(AppTest, CallByNameFoldsOnlyAsciiLettersOfOperationNames) {
     const struct {
         const char* declared;
         const char* called;
@@ -596,7 +596,7 @@ TEST_F(ShellTest, CallByNameFoldsOnlyAsciiLettersOfOperationNames) {
     }
 }
 
-TEST_F(ShellTest, CallByNameReachesEveryWindowOfTheName) {
+TEST_F(AppTest, CallByNameReachesEveryWindowOfTheName) {
     ProbeWindow first, second, other(QStringLiteral("other_window"));
     for (ProbeWindow* w : {&first, &second, &other})
         w->AddCardOperations();
@@ -610,7 +610,7 @@ TEST_F(ShellTest, CallByNameReachesEveryWindowOfTheName) {
     EXPECT_FALSE(other.isVisible());
 }
 
-TEST_F(ShellTest, CallByNameSkipsAMissingSecondOperationSilently) {
+TEST_F(AppTest, CallByNameSkipsAMissingSecondOperationSilently) {
     ProbeWindow probe;
     probe.AddOperation(QStringLiteral("wyp_dane"), [&](const QString& a) { probe.calls << a; });
     CallByName(QStringLiteral("probe_window"), QStringLiteral("wyp_dane"), QStringLiteral("1000.001"),
@@ -620,7 +620,7 @@ TEST_F(ShellTest, CallByNameSkipsAMissingSecondOperationSilently) {
     EXPECT_TRUE(probe.isVisible());
 }
 
-TEST_F(ShellTest, CallByNameComparesWindowNamesExactly) {
+TEST_F(AppTest, CallByNameComparesWindowNamesExactly) {
     ProbeWindow probe;
     probe.AddCardOperations();
     for (const char* name : {"Probe_Window", "PROBE_WINDOW", "probe", "probe_window "}) {
@@ -631,7 +631,7 @@ TEST_F(ShellTest, CallByNameComparesWindowNamesExactly) {
     EXPECT_FALSE(probe.isVisible());
 }
 
-TEST_F(ShellTest, CallByNameOnAVisibleWindowDoesNotRunItsShowHandlerAgain) {
+TEST_F(AppTest, CallByNameOnAVisibleWindowDoesNotRunItsShowHandlerAgain) {
     ProbeWindow probe;
     probe.AddCardOperations();
     probe.show();
@@ -640,7 +640,7 @@ TEST_F(ShellTest, CallByNameOnAVisibleWindowDoesNotRunItsShowHandlerAgain) {
     EXPECT_EQ(probe.calls.size(), 1);
 }
 
-TEST_F(ShellTest, CallByNameRestoresAMinimisedWindow) {
+TEST_F(AppTest, CallByNameRestoresAMinimisedWindow) {
     ProbeWindow probe;
     probe.AddCardOperations();
     probe.show();
@@ -652,7 +652,7 @@ TEST_F(ShellTest, CallByNameRestoresAMinimisedWindow) {
     EXPECT_EQ(probe.shows, 1);
 }
 
-TEST_F(ShellTest, CallByNameShowsAWindowThatClosedItselfInTheOperation) {
+TEST_F(AppTest, CallByNameShowsAWindowThatClosedItselfInTheOperation) {
     ProbeWindow probe;
     probe.AddOperation(QStringLiteral("wyp_liste_z"), [&](const QString&) { probe.close(); });
     probe.show();
@@ -661,7 +661,7 @@ TEST_F(ShellTest, CallByNameShowsAWindowThatClosedItselfInTheOperation) {
     EXPECT_EQ(probe.shows, 2);
 }
 
-TEST_F(ShellTest, AFailingOperationLeavesTheCallAtOnce) {
+TEST_F(AppTest, AFailingOperationLeavesTheCallAtOnce) {
     ProbeWindow probe;
     probe.AddOperation(QStringLiteral("wyp_dane"),
                        [](const QString&) { throw std::runtime_error("no such table: czesci"); });

@@ -4,10 +4,10 @@
 #include "gui_fixture.h"
 #include "layout_check.h"
 #include "report/wydruk_form.h"
-#include "shell/main_form.h"
-#include "shell/messages.h"
-#include "shell/nag_form.h"
-#include "shell/parametry.h"
+#include "app/main_form.h"
+#include "base/messages.h"
+#include "app/nag_form.h"
+#include "base/parametry.h"
 #include "update/rir_form.h"
 
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // The message boxes themselves: Qt's own button texts in the build's language, and a box as wide as
 // the window manager needs to show its caption whole.
-#include "shell/app.h"
-#include "shell/messages.h"
-#include "shell/parametry.h"
+#include "app/app.h"
+#include "base/messages.h"
+#include "base/parametry.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "shell/app.h"
-#include "shell/nag_form.h"
-#include "shell/parametry.h"
+#include "app/app.h"
+#include "app/nag_form.h"
+#include "base/parametry.h"
 
 int main(int argc, char** argv) {
     InitParametry();

@@ -1,7 +1,7 @@
-#include "shell/main_form.h"
+#include "app/main_form.h"
 
-#include "shell/nag_form.h"
-#include "shell/parametry.h"
+#include "app/nag_form.h"
+#include "base/parametry.h"
 #include "ui_main_form.h"
 
 #include <QDesktopServices>
@@ -78,7 +78,7 @@ void Tmain_form::FormCreate() {
 }
 
 void Tmain_form::FormShow() {
-    ui->Button1->setText(TLUM[40]);
+    ui->Button1->setText(TLUM[text::CancelWindow]);
 }
 
 void Tmain_form::Button1Click() {

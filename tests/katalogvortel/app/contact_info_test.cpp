@@ -1,4 +1,4 @@
-#include "shell/contact_info.h"
+#include "app/contact_info.h"
 
 #include "contact_settings.h"
 

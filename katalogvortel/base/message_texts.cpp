@@ -1,6 +1,6 @@
-#include "shell/message_texts.h"
+#include "base/message_texts.h"
 
-#include "shell/parametry.h"
+#include "base/parametry.h"
 
 namespace texts {
 

@@ -1,9 +1,9 @@
 #include "gui_fixture.h"
 
+#include "app/nag_form.h"
+#include "base/kvwindow.h"
+#include "base/parametry.h"
 #include "browsing/czesc_e.h"
-#include "shell/kvwindow.h"
-#include "shell/nag_form.h"
-#include "shell/parametry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The Info window: contact data from the installation's settings, the e-mail link and its hover.
 #include "gui_fixture.h"
 
-#include "shell/main_form.h"
-#include "shell/nag_form.h"
-#include "shell/parametry.h"
+#include "app/main_form.h"
+#include "app/nag_form.h"
+#include "base/parametry.h"
 
 #include <QFile>
 #include <QImage>
@@ -92,7 +92,7 @@ TEST_F(InfoTest, ShowsTheContactDataOfTheInstallation) {
     EXPECT_EQ(child<QLabel>("Label2")->text(),
               QStringLiteral("If you have any questions please contact us:"));
     EXPECT_EQ(child<QLabel>("Image1")->pixmap().size(), QSize(178, 37));
-    EXPECT_EQ(child<QPushButton>("Button1")->text(), TLUM[40]);
+    EXPECT_EQ(child<QPushButton>("Button1")->text(), TLUM[text::CancelWindow]);
     if (JEZYK != 0) {
         EXPECT_EQ(child<QPushButton>("Button1")->text(), QStringLiteral("Cancel"));
     }
@@ -206,7 +206,7 @@ TEST_F(InfoTest, Button1AndTheCloseBoxOnlyHideTheWindow) {
         EXPECT_TRUE(nag_form->isVisible());
         // Shown again: same content, the show handler ran again.
         OpenInfo();
-        EXPECT_EQ(child<QPushButton>("Button1")->text(), TLUM[40]);
+        EXPECT_EQ(child<QPushButton>("Button1")->text(), TLUM[text::CancelWindow]);
         EXPECT_EQ(child<QLabel>("Label3")->text(), QStringLiteral("parts@heater-maker.example"));
         EXPECT_EQ(memo("Memo1").count(QLatin1Char('\n')), 3);
         main_form->hide();

@@ -2,8 +2,8 @@
 // The main window: a fixed strip with the banner and the buttons that open the device window, the
 // parts search, the update window, the order window and the Info window. Closing it ends the
 // program after the check for an unfinished order.
+#include "base/kvwindow.h"
 #include "dataset.h"
-#include "shell/kvwindow.h"
 
 #include <memory>
 

@@ -1,16 +1,16 @@
-#include "shell/app.h"
+#include "app/app.h"
 
+#include "app/main_form.h"
+#include "app/nag_form.h"
+#include "base/kvwindow.h"
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "browsing/czesc_e.h"
 #include "browsing/czesci_view.h"
 #include "browsing/schemat_form.h"
 #include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
 #include "orders/farch_zam.h"
-#include "shell/kvwindow.h"
-#include "shell/main_form.h"
-#include "shell/messages.h"
-#include "shell/nag_form.h"
-#include "shell/parametry.h"
 #include "update/rir_form.h"
 
 #include <QLibraryInfo>

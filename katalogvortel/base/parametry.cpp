@@ -1,4 +1,4 @@
-#include "shell/parametry.h"
+#include "base/parametry.h"
 
 #include "progfolder.h"
 
@@ -47,7 +47,9 @@ struct TextRow {
 
 // The slots that the catalogue reads, in both languages (UTF-8).
 const TextRow kTexts[] = {
-#include "shell/tlum_texts.inc"
+#define KV_TEXT(name, slot, english, polish) {text::name, english, polish},
+#include "base/tlum_texts.inc"
+#undef KV_TEXT
 };
 
 } // namespace

@@ -2,8 +2,8 @@
 // The Info window: the manufacturer's contact data (heading, logo, three office addresses) and the
 // spare-parts e-mail address as a link that opens the user's mail program. The data come from the
 // installation's settings file (contact_info.h), read when the window is created.
-#include "shell/contact_info.h"
-#include "shell/kvwindow.h"
+#include "app/contact_info.h"
+#include "base/kvwindow.h"
 
 #include <functional>
 #include <memory>
