@@ -1,5 +1,7 @@
 #include "browsing/picture_file.h"
 
+#include "base/message_texts.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -7,12 +9,10 @@ namespace {
 
 QImage Read(QImageReader& reader, const QString& file) {
     if (!QFileInfo(file).isFile())
-        throw PictureError(QStringLiteral("The picture \"%1\" does not exist.").arg(file).toStdString());
+        throw PictureError(texts::PictureMissing(file).toStdString());
     QImage image = reader.read();
     if (image.isNull())
-        throw PictureError(QStringLiteral("Cannot read the picture \"%1\": %2")
-                               .arg(file, reader.errorString())
-                               .toStdString());
+        throw PictureError(texts::PictureUnreadable(file, reader.errorString()).toStdString());
     return image;
 }
 

@@ -1,27 +1,25 @@
 #include "report/jpg_to_bmp.h"
 
+#include "base/message_texts.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 
 void TJPGtoBmp::CONVERT(const QString& INFILE, const QString& OUTFILE) {
     if (!QFileInfo(INFILE).isFile())
-        throw ReportError(QStringLiteral("The picture file %1 does not exist.").arg(INFILE).toStdString());
+        throw ReportError(texts::PictureFileMissing(INFILE).toStdString());
     QImageReader reader(INFILE, "jpeg");
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     JPG = reader.read();
     if (JPG.isNull())
-        throw ReportError(QStringLiteral("The picture file %1 cannot be read as JPEG: %2.")
-                              .arg(INFILE, reader.errorString())
-                              .toStdString());
+        throw ReportError(texts::PictureFileNotJpeg(INFILE, reader.errorString()).toStdString());
     JPGIMAGE = JPG;
     // Same width, height and pixel colours; a grey picture becomes a colour bitmap as well.
     BMPIMAGE = JPGIMAGE.convertToFormat(QImage::Format_RGB32);
 
     QSaveFile out(OUTFILE);
     if (!out.open(QIODevice::WriteOnly) || !BMPIMAGE.save(&out, "BMP") || !out.commit())
-        throw ReportError(QStringLiteral("The picture file %1 cannot be written: %2.")
-                              .arg(OUTFILE, out.errorString())
-                              .toStdString());
+        throw ReportError(texts::PictureFileNotWritten(OUTFILE, out.errorString()).toStdString());
 }

@@ -1,5 +1,7 @@
 #include "report/lrf_template.h"
 
+#include "base/message_texts.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -120,13 +122,10 @@ std::unique_ptr<Node> parseXml(const QByteArray& xml, const QString& source) {
         }
     }
     if (reader.hasError())
-        throw ReportError(QStringLiteral("The report template %1 is not readable XML (line %2: %3).")
-                              .arg(source)
-                              .arg(reader.lineNumber())
-                              .arg(reader.errorString())
-                              .toStdString());
+        throw ReportError(
+            texts::TemplateNotXml(source, reader.lineNumber(), reader.errorString()).toStdString());
     if (!root)
-        throw ReportError(QStringLiteral("The report template %1 is empty.").arg(source).toStdString());
+        throw ReportError(texts::TemplateEmpty(source).toStdString());
     return root;
 }
 
@@ -454,7 +453,7 @@ QColor ParseReportColor(const QString& text, const QColor& fallback) {
 void ReportObject::LoadPicture(const QString& fileName) {
     QImage img;
     if (!img.load(fileName))
-        throw ReportError(QStringLiteral("Cannot read the picture %1.").arg(fileName).toStdString());
+        throw ReportError(texts::ReportPictureUnreadable(fileName).toStdString());
     picture = img;
 }
 
@@ -474,8 +473,7 @@ ReportTemplate ParseReportTemplate(const QByteArray& xml, const QString& source)
     const std::unique_ptr<Node> root = parseXml(xml, source);
     const Node* report = root->name == u"CONFIG" ? root->child(u"LazReport") : nullptr;
     if (!report)
-        throw ReportError(
-            QStringLiteral("The file %1 is no LazReport report template.").arg(source).toStdString());
+        throw ReportError(texts::TemplateNotLazReport(source).toStdString());
 
     ReportTemplate t;
     t.version = report->integer(u"Version");
@@ -515,11 +513,8 @@ ReportTemplate ParseReportTemplate(const QByteArray& xml, const QString& source)
 ReportTemplate LoadReportTemplate(const QString& fileName) {
     QFile f(fileName);
     if (!f.exists())
-        throw ReportError(
-            QStringLiteral("The report template %1 does not exist.").arg(fileName).toStdString());
+        throw ReportError(texts::TemplateMissing(fileName).toStdString());
     if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("The report template %1 cannot be read: %2.")
-                              .arg(fileName, f.errorString())
-                              .toStdString());
+        throw ReportError(texts::TemplateUnreadable(fileName, f.errorString()).toStdString());
     return ParseReportTemplate(f.readAll(), fileName);
 }

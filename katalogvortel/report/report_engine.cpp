@@ -1,5 +1,6 @@
 #include "report/report_engine.h"
 
+#include "base/message_texts.h"
 #include "dataset.h"
 #include "report/lrf_expression.h"
 
@@ -578,9 +579,7 @@ private:
 
     void startPage(bool firstOfDesign) {
         if (int(out_.pages.size()) >= kMaxReportPages)
-            throw ReportError(QStringLiteral("The report would need more than %1 pages.")
-                                  .arg(kMaxReportPages)
-                                  .toStdString());
+            throw ReportError(texts::ReportTooLong(kMaxReportPages).toStdString());
         PreparedPage p;
         p.widthUnits = design_->widthUnits;
         p.heightUnits = design_->heightUnits;

@@ -1,5 +1,7 @@
 #include "update/package_unpack.h"
 
+#include "base/message_texts.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -17,6 +19,15 @@ namespace {
 
 constexpr size_t BlockSize = 64 * 1024;
 
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Refuses the package; `why` in the build's language.
+[[noreturn]] void refuse(const QString& why) {
+    throw PackageError(texts::PackageRefused(why).toStdString());
+}
+
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
@@ -24,17 +35,17 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
 std::string archiveError(archive* a) {
     const char* e = archive_error_string(a);
-    return e ? e : "unknown error";
+    return e ? e : texts::UnknownError().toStdString();
 }
 
 [[noreturn]] void damaged(archive* a) {
-    throw PackageError("The package is damaged or is not a ZIP file (" + archiveError(a) + ").");
+    throw PackageError(texts::PackageDamaged(text(archiveError(a))).toStdString());
 }
 
 ArchivePtr openPackage(const fs::path& package) {
     ArchivePtr a(archive_read_new());
     if (!a)
-        throw PackageError("The package cannot be read: out of memory.");
+        throw PackageError(texts::PackageOutOfMemory().toStdString());
     // The central directory is the ZIP file's own list of entries: a file cut short has none.
     archive_read_support_format_zip_seekable(a.get());
 #ifdef _WIN32
@@ -73,22 +84,21 @@ EntryKind CheckedEntry(archive_entry* entry, std::string& relative) {
     const std::string name = entryName(entry);
     relative = CheckedEntryPath(name);
     if (archive_entry_hardlink(entry) != nullptr)
-        throw PackageError("The package is refused: \"" + name + "\" is a hard link.");
+        refuse(texts::EntryIsHardLink(text(name)));
     const auto type = archive_entry_filetype(entry);
     if (type == AE_IFLNK || archive_entry_symlink(entry) != nullptr)
-        throw PackageError("The package is refused: \"" + name + "\" is a symbolic link.");
+        refuse(texts::EntryIsSymbolicLink(text(name)));
     if (type == AE_IFDIR)
         return EntryKind::Folder;
     if (type == AE_IFREG)
         return EntryKind::File;
-    throw PackageError("The package is refused: \"" + name + "\" is neither a file nor a folder.");
+    refuse(texts::EntryIsNoFileOrFolder(text(name)));
 }
 
 namespace {
 
 [[noreturn]] void tooLarge(std::uint64_t bound) {
-    throw PackageError("The package is refused: its files would take more than " + std::to_string(bound) +
-                       " bytes (the size bound or the free disk space).");
+    refuse(texts::PackageTooLarge(bound));
 }
 
 // The first reading: every entry checked and the declared sizes added up, before anything is
@@ -119,7 +129,7 @@ void checkPackage(const fs::path& package, std::uint64_t bound) {
     }
     for (const std::string& file : files)
         if (folders.count(file))
-            throw PackageError("The package is refused: \"" + file + "\" is both a file and a folder.");
+            refuse(texts::EntryIsFileAndFolder(text(file)));
 }
 
 // Writes the data of the current entry; the real byte count is held to the bound too, whatever the
@@ -166,7 +176,7 @@ bool extractAll(const fs::path& package, const fs::path& into, std::uint64_t bou
             continue;
         }
         if (relative.empty())
-            throw PackageError("The package is refused: a file entry has no name.");
+            refuse(texts::FileEntryWithoutName());
         fs::create_directories(target.parent_path());
         writeEntryData(a.get(), entry, target, bound, total);
     }
@@ -179,7 +189,7 @@ void checkNoLinkOnTheWay(const fs::path& staging, const fs::path& relative) {
     for (const fs::path& part : relative.parent_path()) {
         at /= part;
         if (fs::is_symlink(fs::symlink_status(at)))
-            throw PackageError("The package is refused: " + at.string() + " is a link.");
+            refuse(texts::PathIsLink(text(at.string())));
     }
 }
 
@@ -194,7 +204,7 @@ void moveIntoPlace(const fs::path& unpacked, const fs::path& staging) {
         const fs::path relative = path.lexically_relative(unpacked);
         checkNoLinkOnTheWay(staging, relative);
         if (folder && fs::is_symlink(fs::symlink_status(staging / relative)))
-            throw PackageError("The package is refused: " + (staging / relative).string() + " is a link.");
+            refuse(texts::PathIsLink(text((staging / relative).string())));
     }
     for (const auto& [path, folder] : entries) {
         const fs::path target = staging / path.lexically_relative(unpacked);
@@ -239,7 +249,7 @@ fs::path PathFromUtf8(std::string_view text) {
 std::string CheckedEntryPath(std::string_view entryName) {
     const std::string shown(entryName);
     if (entryName.empty())
-        throw PackageError("The package is refused: an entry has no name.");
+        refuse(texts::EntryWithoutName());
     std::string name(entryName);
     for (char& c : name)
         if (c == '\\')
@@ -247,7 +257,7 @@ std::string CheckedEntryPath(std::string_view entryName) {
     const bool drive = name.size() >= 2 && name[1] == ':' &&
                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if (name.front() == '/' || drive)
-        throw PackageError("The package is refused: \"" + shown + "\" is an absolute path.");
+        refuse(texts::EntryIsAbsolute(text(shown)));
     std::string relative;
     size_t start = 0;
     while (start <= name.size()) {
@@ -256,7 +266,7 @@ std::string CheckedEntryPath(std::string_view entryName) {
             end = name.size();
         const std::string_view part(name.data() + start, end - start);
         if (part == "..")
-            throw PackageError("The package is refused: \"" + shown + "\" leads out of the staging folder.");
+            refuse(texts::EntryLeavesStaging(text(shown)));
         if (!part.empty() && part != ".") {
             if (!relative.empty())
                 relative += '/';

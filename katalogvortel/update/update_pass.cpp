@@ -1,5 +1,6 @@
 #include "update/update_pass.h"
 
+#include "base/message_texts.h"
 #include "database.h"
 
 #include <filesystem>
@@ -9,7 +10,7 @@ namespace fs = std::filesystem;
 namespace update {
 
 std::string PackageRefusedLine(const std::string& reason) {
-    return "Update package not loaded: " + reason;
+    return texts::PackageNotLoaded(QString::fromStdString(reason)).toStdString();
 }
 
 PassEnd RunUpdatePass(const std::string& packagePath, const PassSite& site, const LogSink& log,

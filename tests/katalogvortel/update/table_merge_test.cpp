@@ -348,10 +348,12 @@ TEST_F(MergeTest, LogLinesExactly) {
     Package("'c', -1, 'y', 1", "czesci");
     ASSERT_EQ(Merge(), MergeEnd::Finished);
     const std::string dots(37, '.');
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           PleaseWait, "1\\2 [czesci] Please wait ...", "  Add    : 2", "  Update : 2",
-                           "  Delete : 1", "  Count  : 3", dots, "2\\2 [grupy] Please wait ...",
-                           "  Add    : 0", "  Update : 0", "  Delete : 0", "  Count  : 0", dots, "OK! "}));
+    // The lines' wording in both languages is checked with the catalogue's texts.
+    using namespace update;
+    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, TableHeadingLine(1, 2, "czesci"), AddLine(2),
+                                                 UpdateLine(2), DeleteLine(1), CountLine(3), dots,
+                                                 TableHeadingLine(2, 2, "grupy"), AddLine(0), UpdateLine(0),
+                                                 DeleteLine(0), CountLine(0), dots, "OK! "}));
     EXPECT_EQ(update::TableEndLine, dots);
 }
 
@@ -420,7 +422,7 @@ TEST_P(MergePrepareFailure, EndsTheMergeWithAnErrorAfterTheHeading) {
     cat().exec("insert into tabele values ('t')");
     pkg().exec("create table if not exists t2 (x)");
     EXPECT_THROW(Merge(), DbError);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, "1\\1 [t] Please wait ..."}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, update::TableHeadingLine(1, 1, "t")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -442,7 +444,7 @@ TEST_F(MergeTest, TableNamesAreQuotedAsIdentifiers) {
     Package("'k', 1, 'x', 1", "\"we\"\"ird table\"");
     ASSERT_EQ(Merge(), MergeEnd::Finished);
     EXPECT_EQ(Rows("we\"ird table"), (std::vector<std::string>{"'k'|1|'x'|1.0"}));
-    EXPECT_EQ(Lines()[1], "1\\1 [we\"ird table] Please wait ...");
+    EXPECT_EQ(Lines()[1], update::TableHeadingLine(1, 1, "we\"ird table"));
 }
 
 // ---- batches ----
@@ -477,7 +479,7 @@ TEST_F(MergeTest, StopCommitsTheBatchUnderWayAndLogsNoMore) {
     int asked = 0;
     EXPECT_EQ(Merge(o, [&asked] { return ++asked == 5; }), MergeEnd::Stopped);
     EXPECT_EQ(Rows().size(), 4u);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, "1\\1 [t] Please wait ..."}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, update::TableHeadingLine(1, 1, "t")}));
     // The rest comes with the next run.
     ASSERT_EQ(Merge(), MergeEnd::Finished);
     EXPECT_EQ(Counters(), CounterLines(6, 0, 0, 10));
