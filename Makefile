@@ -4,7 +4,7 @@ BUILD   ?= build/cmake
 DEMO    ?= build/demo
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test test-pl test-sanitize fuzz fuzz-build demo run bench clean format format-check
+.PHONY: all deps configure build programs test test-pl test-sanitize fuzz fuzz-build demo run bench clean format format-check
 
 all: build
 
@@ -16,6 +16,12 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# Only what `make run` runs: the three programs and the generators of the sample installation.
+PROGRAMS = katalogvortel rir vostart demo-gen demo-prices demo-update
+
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
 test: format-check build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -63,7 +69,7 @@ fuzz: fuzz-build
 
 # The sample installation: a complete program folder in $(DEMO). The data is written once;
 # the programs are copied in on every call so that it always runs the current build.
-demo: build
+demo: programs
 	@bash scripts/make-demo $(BUILD) $(DEMO)
 
 run: demo

@@ -7,6 +7,8 @@ namespace progfolder {
 inline constexpr const char* CatalogueExe = "katalogvortel.exe";
 inline constexpr const char* CarryOverExe = "rir.exe";
 inline constexpr const char* LauncherExe = "vostart.exe";
+// The previous catalogue database, from which the carry-over program takes orders and prices.
+inline constexpr const char* PreviousDatabase = "baza.db";
 
 // The native path separator as text.
 std::string separator();

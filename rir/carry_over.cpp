@@ -371,7 +371,7 @@ void BatchedTransaction::begin() {
     try {
         tx_.emplace(db_);
     } catch (const DbError& e) {
-        rethrowOnCurrentFile(db_, e);
+        rethrowOnCurrentFile(db_, DbError(std::string("DATASETNEW: ") + e.what()));
     }
 }
 
@@ -379,7 +379,9 @@ void BatchedTransaction::commit() {
     try {
         tx_->commit();
     } catch (const DbError& e) {
-        rethrowOnCurrentFile(db_, e); // still open: rolled back when the batch is destroyed
+        // A full disk shows here, when the batch is written: named as every other failure of the file.
+        // Still open: rolled back when the batch is destroyed.
+        rethrowOnCurrentFile(db_, DbError(std::string("DATASETNEW: ") + e.what()));
     }
     tx_.reset();
 }

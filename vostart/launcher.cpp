@@ -1,25 +1,15 @@
 #include "launcher.h"
 
+#include "ascii.h"
 #include "progfolder.h"
 #include "program_start.h"
+#include "replace_file.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -27,241 +17,50 @@ namespace vostart {
 
 namespace {
 
-// ---- plain file access: descriptors, no following of links where it matters ----
+// The copies of the launcher go to "<target>.vostart-tmp-<random>" before they replace the target.
+constexpr const char* TemporarySuffix = ".vostart-tmp-";
 
-#ifdef _WIN32
-using FileStat = struct _stat64;
-int openForReading(const std::string& fileName, bool /*followLinks*/) {
-    return _wopen(fs::path(fileName).c_str(), _O_RDONLY | _O_BINARY);
+// The text in the build's language.
+std::string pick(const char* english, const char* polish) {
+    return KV_JEZYK == 0 ? polish : english;
 }
-int createExclusive(const std::string& fileName) {
-    return _wopen(fs::path(fileName).c_str(), _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL,
-                  _S_IREAD | _S_IWRITE);
-}
-int statOf(int fd, FileStat& st) {
-    return _fstat64(fd, &st);
-}
-bool isFolder(const FileStat& st) {
-    return (st.st_mode & _S_IFMT) == _S_IFDIR;
-}
-bool isRegular(const FileStat& st) {
-    return (st.st_mode & _S_IFMT) == _S_IFREG;
-}
-long long readSome(int fd, char* buf, std::size_t size) {
-    return _read(fd, buf, static_cast<unsigned>(size));
-}
-long long writeSome(int fd, const char* buf, std::size_t size) {
-    return _write(fd, buf, static_cast<unsigned>(size));
-}
-int flushToDisk(int fd) {
-    return _commit(fd);
-}
-int takeMode(int /*fd*/, const FileStat& /*source*/) {
-    return 0;
-}
-void closeFile(int fd) {
-    _close(fd);
-}
-#else
-using FileStat = struct stat;
-int openForReading(const std::string& fileName, bool followLinks) {
-    // Never blocks on a pipe; the kind of file is checked once it is open.
-    return ::open(fileName.c_str(),
-                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
-}
-int createExclusive(const std::string& fileName) {
-    // O_EXCL with O_CREAT fails on any existing name, a link included: nothing is written through it.
-    return ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-int statOf(int fd, FileStat& st) {
-    return ::fstat(fd, &st);
-}
-bool isFolder(const FileStat& st) {
-    return S_ISDIR(st.st_mode);
-}
-bool isRegular(const FileStat& st) {
-    return S_ISREG(st.st_mode);
-}
-long long readSome(int fd, char* buf, std::size_t size) {
-    ssize_t n;
-    do
-        n = ::read(fd, buf, size);
-    while (n < 0 && errno == EINTR);
-    return n;
-}
-long long writeSome(int fd, const char* buf, std::size_t size) {
-    ssize_t n;
-    do
-        n = ::write(fd, buf, size);
-    while (n < 0 && errno == EINTR);
-    return n;
-}
-int flushToDisk(int fd) {
-    return ::fsync(fd);
-}
-// The copy of a program keeps the permission bits of its source (executable stays executable).
-int takeMode(int fd, const FileStat& source) {
-    return ::fchmod(fd, source.st_mode & 0777);
-}
-void closeFile(int fd) {
-    ::close(fd);
-}
-#endif
 
-// Closes a descriptor when it goes.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() {
-        if (fd_ >= 0)
-            closeFile(fd_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
+std::string systemReason(int err) {
+    if (err == ENOSPC)
+        return pick("disk full", "brak miejsca na dysku");
+    return std::generic_category().message(err);
+}
 
 [[noreturn]] void throwFileError(const char* what, const std::string& fileName, int err) {
-    throw LauncherError(std::string("Cannot ") + what + " \"" + fileName +
-                        "\": " + std::generic_category().message(err));
+    throw LauncherError(std::string("Cannot ") + what + " \"" + fileName + "\": " + systemReason(err));
 }
 
 [[noreturn]] void throwNotText(const std::string& fileName, const std::string& why) {
     throw LauncherError("The version file \"" + fileName + "\" is not a text file: " + why + ".");
 }
 
-// Writes all of `data`; false with errno set when the file takes no more.
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const long long n = writeSome(fd, data, size);
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A new file beside `target`, to be renamed over it once complete: the replacement of `target`
-// never writes through a link or into a file that someone else placed there, and is never seen
-// half written under the target's name. Its name is fresh for each file
-// ("<target>.vostart-tmp-<random>"), and it is created exclusively; it is removed unless it has
-// replaced the target.
-class Replacement {
-public:
-    explicit Replacement(const fs::path& target) : target_(target) {
-        std::random_device random;
-        std::uniform_int_distribution<int> digit(0, 35);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string suffix = ".vostart-tmp-";
-            for (int i = 0; i < 12; ++i) {
-                const int d = digit(random);
-                suffix += static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
-            }
-            fs::path candidate = target_;
-            candidate += suffix;
-            const int fd = createExclusive(candidate.string());
-            if (fd >= 0) {
-                path_ = candidate;
-                fd_ = fd;
-                return;
-            }
-            if (errno != EEXIST)
-                break;
-        }
-        error_ = errno ? errno : EEXIST;
-    }
-    ~Replacement() {
-        if (fd_ >= 0)
-            closeFile(fd_);
-        if (!path_.empty()) {
-            std::error_code ignored;
-            fs::remove(path_, ignored);
-        }
-    }
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-
-    // The descriptor to write to; -1 when no temporary file could be made (error() says why).
-    int fd() const { return fd_; }
-    int error() const { return error_; }
-
-    // Flushes and closes the file and renames it over the target. False, with error() set, when
-    // any of that fails; the target is then left as it was.
-    bool replaceTarget() {
-        if (fd_ < 0)
-            return false;
-        const int fd = std::exchange(fd_, -1);
-        const bool flushed = flushToDisk(fd) == 0;
-        error_ = flushed ? 0 : errno;
-        closeFile(fd);
-        if (!flushed)
-            return false;
-        std::error_code ec;
-        fs::rename(path_, target_, ec); // replaces a link of that name, never its target
-        if (ec) {
-            error_ = ec.value();
-            return false;
-        }
-        path_.clear();
-        return true;
-    }
-    // Records the errno of a failed write.
-    void failed() { error_ = errno ? errno : EIO; }
-
-private:
-    fs::path target_;
-    fs::path path_;
-    int fd_ = -1;
-    int error_ = 0;
-};
-
-// Replaces `target` by a copy of `source`, a regular file. The copy is written under a fresh
-// temporary name and then renamed over the target, so a program that is running (this launcher
-// among them) can be replaced, no half-written program file is ever left under the real name, and
-// a link planted under the target's name or under a temporary name leads nowhere.
-void copyOver(const fs::path& source, const fs::path& target) {
-    OpenFile in(openForReading(source.string(), /*followLinks=*/false));
-    FileStat st{};
-    if (in.fd() < 0 || statOf(in.fd(), st) != 0 || !isRegular(st))
-        return;
-    Replacement copy(target);
-    if (copy.fd() < 0 || takeMode(copy.fd(), st) != 0)
-        return;
-    char buf[64 * 1024];
-    for (;;) {
-        const long long n = readSome(in.fd(), buf, sizeof buf);
-        if (n < 0)
-            return;
-        if (n == 0)
-            break;
-        if (!writeAll(copy.fd(), buf, static_cast<std::size_t>(n)))
-            return;
-    }
-    copy.replaceTarget();
+// A program file: every file whose name ends with ".exe", in any letter case.
+bool isProgramFile(const fs::path& file) {
+    const std::string name = file.filename().string();
+    return name.size() >= 4 &&
+           ascii::equalsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".exe");
 }
 
 } // namespace
 
 std::string readVersionText(const std::string& fileName) {
-    OpenFile file(openForReading(fileName, /*followLinks=*/true));
-    if (file.fd() < 0) {
-        if (errno == ENOENT) // a dangling link included
+    filerep::InputFile file(fs::path(fileName), /*followLinks=*/true);
+    if (!file.isOpen()) {
+        if (file.error() == ENOENT) // a dangling link included
             return MissingVersion;
-        throwFileError("read", fileName, errno);
+        throwFileError("read", fileName, file.error());
     }
-    FileStat st{};
-    if (statOf(file.fd(), st) != 0)
-        throwFileError("read", fileName, errno);
-    if (isFolder(st))
+    filerep::FileKind kind = filerep::FileKind::Other;
+    if (!file.kind(kind))
+        throwFileError("read", fileName, file.error());
+    if (kind == filerep::FileKind::Folder)
         throwNotText(fileName, "it is a folder");
-    if (!isRegular(st))
+    if (kind != filerep::FileKind::Regular)
         throwNotText(fileName, "it is a device, pipe or socket");
 
     // At most MaxVersionLineBytes and one more byte are read: enough to know whether the first
@@ -271,9 +70,9 @@ std::string readVersionText(const std::string& fileName) {
     char buf[4096];
     while (!lineEnded && line.size() <= MaxVersionLineBytes) {
         const std::size_t want = std::min(sizeof buf, MaxVersionLineBytes + 1 - line.size());
-        const long long n = readSome(file.fd(), buf, want);
+        const long long n = file.read(buf, want);
         if (n < 0)
-            throwFileError("read", fileName, errno);
+            throwFileError("read", fileName, file.error());
         if (n == 0)
             break;
         const char* begin = buf;
@@ -302,28 +101,44 @@ int compareVersionTexts(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-void copyStagedPrograms(const std::string& programFolder) {
+std::vector<fs::path> copyStagedPrograms(const std::string& programFolder) {
     const fs::path folder(programFolder);
+    std::vector<fs::path> installed;
     std::error_code ec;
     fs::directory_iterator it(folder / "rir" / "bin", ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         std::error_code statusError;
         if (it->symlink_status(statusError).type() != fs::file_type::regular)
             continue;
-        copyOver(it->path(), folder / it->path().filename());
+        const fs::path target = folder / it->path().filename();
+        filerep::CopyOptions options;
+        options.suffix = TemporarySuffix;
+        options.executable = isProgramFile(target);
+        options.flushToDisk = true;
+        int error = filerep::copyOver(it->path(), target, options);
+#ifndef _WIN32
+        if (!error && options.executable &&
+            (fs::symlink_status(target, statusError).permissions() & fs::perms::owner_exec) ==
+                fs::perms::none)
+            error = EACCES;
+#endif
+        if (error)
+            throw LauncherError(pick("The program update could not be installed: \"",
+                                     "Nie można zainstalować aktualizacji programu: \"") +
+                                target.filename().string() + "\": " + systemReason(error) +
+                                pick(". It will be tried again at the next start.",
+                                     ". Nastąpi ponowna próba przy następnym uruchomieniu."));
+        installed.push_back(it->path());
     }
+    return installed;
 }
 
 void writeVersionFile(const std::string& fileName, const std::string& version) {
-    Replacement file{fs::path(fileName)};
-    if (file.fd() < 0)
+    filerep::ReplacementFile file(fs::path(fileName), TemporarySuffix);
+    if (!file.isOpen())
         throwFileError("write", fileName, file.error());
     const std::string line = version + "\r\n";
-    if (!writeAll(file.fd(), line.data(), line.size())) {
-        file.failed();
-        throwFileError("write", fileName, file.error());
-    }
-    if (!file.replaceTarget())
+    if (!file.write(line.data(), line.size()) || !file.replaceTarget(/*flushToDisk=*/true))
         throwFileError("write", fileName, file.error());
 }
 
@@ -342,9 +157,15 @@ int runLauncher(const std::string& programFolder, const ErrorBox& showError, con
             return 0;
         }
 
-        copyStagedPrograms(programFolder);
+        // The version is recorded only once every program is in place and can run; the staged files
+        // it took are then no longer needed.
+        const std::vector<fs::path> taken = copyStagedPrograms(programFolder);
         installed = staged;
         writeVersionFile(programFolder + InstalledVersionFile, installed);
+        for (const fs::path& file : taken) {
+            std::error_code ignored;
+            fs::remove(file, ignored);
+        }
 
         const std::string carryOver = programFolder + progfolder::CarryOverExe;
         std::error_code ec;

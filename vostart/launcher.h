@@ -3,10 +3,12 @@
 // apply it (copy `rir/bin/` over the program folder, record the version, start the carry-over
 // program) or start the catalogue. Free of Qt: the error box is handed in by the caller.
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vostart {
 
@@ -38,9 +40,11 @@ int compareVersionTexts(std::string_view a, std::string_view b);
 // Copies every regular file directly inside <programFolder>rir/bin/ (no sub-folders, no links) into
 // the program folder, replacing files of the same name: each copy goes to a new file under a fresh
 // name, created exclusively, and is then renamed over the old one, so a link in the program folder
-// is replaced, never written through. Failures are not reported: a file that cannot be copied is
-// left as it was and the rest are copied all the same.
-void copyStagedPrograms(const std::string& programFolder);
+// is replaced, never written through, and a running program can be replaced. A copy keeps the
+// permission bits of its staged file; a program file ("*.exe") is made executable. Throws
+// LauncherError naming the first file that could not be installed (the files installed before it
+// stay). Returns the staged files it installed.
+std::vector<std::filesystem::path> copyStagedPrograms(const std::string& programFolder);
 
 // Creates or replaces the file with the one line `version` followed by CR LF, written to a new file
 // under a fresh name (created exclusively) that is then renamed over it: a link of that name is

@@ -16,6 +16,21 @@ QString MailSentButNotArchived();
 QString PrintedButNotArchived();
 // The archive row could not be written (the database's reason), so nothing was sent or printed.
 QString OrderNotArchivedNothingSent(const QString& reason);
+// The order was not printed (the printer's or the file's failure); the order stays open.
+QString OrderNotPrinted(const QString& reason);
+// The output file of a print could not be written (`reason` the system's).
+QString PrintFileNotWritten(const QString& path, const QString& reason);
+// The mail program that was still starting failed after all: the order is open again, or (it has
+// moved on meanwhile) it stays in the archive unsent.
+QString MailNotHandedOverOrderOpenAgain();
+QString MailNotHandedOverOrderArchived(const QString& number);
+// The order's e-mail would be longer than the system lets a program be given.
+QString OrderTooLargeForMail();
+// No next order id: the highest sent order's id is the largest whole number.
+QString NoNextOrderId(const QString& highest);
+// The purchaser file is no regular file, or is larger than `limit` (as "1 MiB").
+QString PurchaserFileNotRegular(const QString& path);
+QString PurchaserFileTooLarge(const QString& path, const QString& limit);
 // The quantity box holds no whole number.
 QString InvalidWholeNumber(const QString& text);
 // The printer refused a step of printing the order.
@@ -33,6 +48,36 @@ QString NoSuchOperation();
 // A price box of the parts search holds no number; a producer's id is no whole number.
 QString InvalidPrice(const QString& text);
 QString InvalidProducerId(const QString& text);
+// Printing: a report template whose elements nest deeper than `levels`; a picture larger than the
+// printable bound (its size in pixels); a picture inside a template that cannot be decoded and
+// prints as an empty box (the object's name).
+QString ReportTemplateTooDeep(const QString& file, int levels);
+QString PictureTooLarge(const QString& file, int width, int height);
+QString TemplatePictureUnreadable(const QString& object);
+
+// ---- the catalogue update ----
+// The reason a file could not be written when the disk is full.
+QString DiskFull();
+// A package entry that could not be written while unpacking (`reason`: DiskFull() or the system's).
+QString EntryNotWritten(const QString& entry, const QString& reason);
+// A package entry whose data is longer than the size it declares.
+QString EntryLargerThanDeclared(const QString& entry);
+// An entry name holding a zero byte, or marked as UTF-8 but not UTF-8 (`shown`: the name with such
+// bytes written as \xNN).
+QString EntryNameHasZeroByte(const QString& shown);
+QString EntryNameNotUtf8(const QString& shown);
+// The package and the copy of its files need more than the free disk space (in MB).
+QString NotEnoughDiskSpace(quint64 neededMb, quint64 freeMb);
+// The staging folder of the program folder is a link; nothing is unpacked through it.
+QString StagingFolderIsLink(const QString& folder);
+// Unpacking a large package: the step, then the progress.
+QString UnpackingPackage(quint64 totalMb);
+QString UnpackProgress(int percent, quint64 doneMb, quint64 totalMb);
+// A file of the package's `files/` tree that was not copied over the program folder, and why.
+QString FileNotCopied(const QString& entry, const QString& reason);
+QString NotCopiedDatabaseFile();
+QString NotCopiedProgramFile();
+QString NotCopiedIntoStagingFolder();
 
 // --- Failures of the database and the file system: the system's own detail after what failed.
 // The text that reports what escaped some work: the message, with the words of DatabaseFailed or

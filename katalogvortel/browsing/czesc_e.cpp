@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "base/parametry.h"
+#include "base/window_calls.h"
 #include "browsing/list_description.h"
 #include "browsing/part_card.h"
 #include "browsing/picture_file.h"
@@ -48,8 +49,8 @@ Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::
     devices_ = new QStringListModel(this);
     ui->ListView1->setModel(devices_);
 
-    RegisterOperation(QStringLiteral("wyp_dane"), [this](const QString& code) { wyp_dane(code); });
-    RegisterOperation(QStringLiteral("wyp_DATASET"), [this](const QString& list) { wyp_DATASET(list); });
+    RegisterOperation(calls::ShowPartOperation, [this](const QString& code) { wyp_dane(code); });
+    RegisterOperation(calls::SetPartListOperation, [this](const QString& list) { wyp_DATASET(list); });
 
     OnClick(ui->Button1, [this] { Button1Click(); });
     OnClick(ui->Button2, [this] { Button2Click(); });

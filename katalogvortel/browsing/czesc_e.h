@@ -2,8 +2,8 @@
 // The part card: one part's description, code, price, technical data, remarks, producer, photo, the
 // devices that use it and its notes, which the user can edit and save. It steps to the previous or
 // next orderable part of the list it was opened from, hands the part to the order window and prints
-// a part card. Other windows open it by name: "wyp_dane" with a part code, then "wyp_dataset" with
-// the list description of their list.
+// a part card. Other windows open it by name through calls::OpenPartCard ("wyp_dane" with a part
+// code, then "wyp_DATASET" with the list description of their list).
 #include "base/kvwindow.h"
 #include "dataset.h"
 

@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "base/parametry.h"
+#include "base/window_calls.h"
 #include "browsing/list_description.h"
 #include "browsing/parts_search.h"
 #include "browsing/result_list_model.h"
@@ -201,7 +202,7 @@ void Tczesci_view::Button2Click() {
         msg::ShowMessage(TLUM[text::WrongCode]);
         return;
     }
-    CallByName(QStringLiteral("urzadzenia_form"), QStringLiteral("wyp_liste_z"), RIR_CODE);
+    calls::ShowDevicesUsing(RIR_CODE);
 }
 
 void Tczesci_view::Button3Click() {
@@ -209,8 +210,7 @@ void Tczesci_view::Button3Click() {
         msg::ShowMessage(TLUM[text::WrongCode]);
         return;
     }
-    CallByName(QStringLiteral("czesc_e"), QStringLiteral("wyp_dane"), RIR_CODE, QStringLiteral("wyp_dataset"),
-               G_ZAP);
+    calls::OpenPartCard(RIR_CODE, G_ZAP);
 }
 
 void Tczesci_view::ListView1DblClick() {

@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "base/parametry.h"
+#include "base/window_calls.h"
 #include "browsing/list_description.h"
 #include "browsing/picture_file.h"
 #include "orders/dod_form.h"
@@ -526,14 +527,13 @@ void Tschemat_form::FormClose(CloseAction& action) {
 void Tschemat_form::Button1Click() {
     if (!VFUNC->CODECOND(RIR_CODE))
         return;
-    CallByName(QStringLiteral("urzadzenia_form"), QStringLiteral("wyp_liste_z"), RIR_CODE);
+    calls::ShowDevicesUsing(RIR_CODE);
 }
 
 void Tschemat_form::Button2Click() {
     if (!VFUNC->CODECOND(RIR_CODE))
         return;
-    CallByName(QStringLiteral("czesc_e"), QStringLiteral("wyp_dane"), RIR_CODE, QStringLiteral("wyp_dataset"),
-               G_ZAP);
+    calls::OpenPartCard(RIR_CODE, G_ZAP);
 }
 
 void Tschemat_form::Button4Click() {

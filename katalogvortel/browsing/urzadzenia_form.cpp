@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "base/parametry.h"
+#include "base/window_calls.h"
 #include "browsing/device_listing.h"
 #include "browsing/picture_file.h"
 #include "browsing/schemat_form.h"
@@ -89,7 +90,7 @@ Turzadzenia_form::Turzadzenia_form(QWidget* parent)
     ui->ListView1->viewport()->installEventFilter(this);
     ui->TreeView1->viewport()->installEventFilter(this);
 
-    RegisterOperation(QStringLiteral("wyp_liste_z"), [this](const QString& code) { wyp_liste_z(code); });
+    RegisterOperation(calls::ListDevicesUsingOperation, [this](const QString& code) { wyp_liste_z(code); });
     ui->ListView1->setFocus();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The device window: a search box, the tree of device groups and the device list on the left; the
 // current device's description, photo and description rows on the right, with the button that opens
-// its exploded view. Other windows list the devices that use a part through the named operation
-// "wyp_liste_z".
+// its exploded view. Other windows list the devices that use a part through calls::ShowDevicesUsing
+// (the named operation "wyp_liste_z").
 #include "base/kvwindow.h"
 #include "browsing/group_tree.h"
 #include "dataset.h"

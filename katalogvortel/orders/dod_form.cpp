@@ -9,9 +9,11 @@
 #include "orders/order_store.h"
 #include "orders/purchaser_file.h"
 #include "ui_dod_form.h"
+#include "widgets/fit_content.h"
 
 #include <QDate>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPrinter>
 #include <QScopeGuard>
 
@@ -94,6 +96,16 @@ void Tdod_form::SetCaptions() {
     ui->Button3->setText(TLUM[text::PrintOrder]);
     ui->Button1->setText(TLUM[text::OrderByEmail]);
     ui->Button5->setText(TLUM[text::Exit]);
+    // Each field is named by its own label (not by the group around it), for screen readers too.
+    const std::pair<QLabel*, QWidget*> labelled[] = {
+        {ui->Label1, ui->Edit1}, {ui->Label2, ui->Edit3},   {ui->Label4, ui->Edit4},
+        {ui->Label6, ui->Edit2}, {ui->Label3, ui->Memo1},   {ui->Label5, ui->Memo2},
+        {ui->Label9, ui->Edit5}, {ui->Label8, ui->DBEdit7}, {ui->Label7, ui->DBEdit8},
+    };
+    for (const auto& [label, field] : labelled) {
+        label->setBuddy(field);
+        field->setAccessibleName(label->text());
+    }
     const text::Slot titles[] = {text::PosColumn,      text::CodeColumn,  text::PriceColumn,
                                  text::QuantityColumn, text::ValueColumn, text::DescriptionColumn};
     for (int c = 0; c < 6; ++c)
@@ -111,21 +123,35 @@ void Tdod_form::ShowHeader() {
 void Tdod_form::WYP_ZAM() {
     ui->Edit4->setText(Today());
     // Until the order has been read again, no order is loaded: a failure below leaves the grid
-    // empty and the line buttons disabled.
+    // empty, the line buttons disabled and the add button in add mode (no line to apply a quantity to).
     RIR_ID_ZAMOWIENIE.clear();
+    auto leaveQuantityMode = qScopeGuard([this] { SetAddMode(!KOD_NIEZNANY); });
     Zamowienie_eDataset.Close();
     ZamowienieDataset.Close();
+    QString id;
     if (auto open = order_store::FindOpenOrder(PomDataset)) {
-        RIR_ID_ZAMOWIENIE = *open;
+        id = *open;
     } else {
-        RIR_ID_ZAMOWIENIE = order_store::NextOrderId(PomDataset);
-        order_store::CreateOrder(PomDataset, RIR_ID_ZAMOWIENIE, ui->Edit4->text());
+        try {
+            id = order_store::NextOrderId(PomDataset);
+        } catch (const order_store::NoNextOrderIdError& e) {
+            throw OrderError(texts::NoNextOrderId(QString::fromStdString(e.what())));
+        }
+        order_store::CreateOrder(PomDataset, id, ui->Edit4->text());
     }
-    order_store::OpenHeader(ZamowienieDataset, RIR_ID_ZAMOWIENIE);
+    order_store::OpenHeader(ZamowienieDataset, id);
     ui->Edit2->setText(CurrentFieldText(ZamowienieDataset, "cid_zamowienia"));
 
-    order_store::OpenLines(Zamowienie_eDataset, RIR_ID_ZAMOWIENIE);
+    order_store::OpenLines(Zamowienie_eDataset, id);
+    RIR_ID_ZAMOWIENIE = id;
+    leaveQuantityMode.dismiss();
     ui->DBGrid1->viewport()->update();
+}
+
+void Tdod_form::SetAddMode(bool enabled) {
+    FORM_STAN = 0;
+    ui->Button2->setText(TLUM[text::AddToOrder]);
+    ui->Button2->setEnabled(enabled);
 }
 
 void Tdod_form::FollowLines() {
@@ -192,13 +218,6 @@ long long Tdod_form::Quantity() const {
     return *value;
 }
 
-void Tdod_form::StoreHeaderFromLines() {
-    const QString& id = RIR_ID_ZAMOWIENIE;
-    const order_store::Totals totals = order_store::ComputeTotals(PomDataset, id);
-    order_store::StoreHeader(PomDataset, id, totals, ui->Edit2->text(),
-                             order_store::JoinRemarks(ui->Memo2->toPlainText()));
-}
-
 void Tdod_form::Button2Click() {
     if (KOD_NIEZNANY && FORM_STAN == 0) {
         msg::ShowMessage(TLUM[text::WrongCode]);
@@ -207,6 +226,8 @@ void Tdod_form::Button2Click() {
     ui->Button2->setText(TLUM[text::AddToOrder]);
     RequireOpenOrder();
     const QString& id = RIR_ID_ZAMOWIENIE;
+    const QString number = ui->Edit2->text();
+    const QString remarks = order_store::JoinRemarks(ui->Memo2->toPlainText());
 
     if (FORM_STAN == 0) {
         if (!Sqlite3Dataset1.Active() || Sqlite3Dataset1.RecNo() < 0) {
@@ -220,27 +241,27 @@ void Tdod_form::Button2Click() {
         }
         const long long quantity = Quantity();
         order_store::Line line;
-        line.poz = order_store::NextLineNumber(PomDataset, id);
         line.code = code;
         // A part without a price is ordered all the same; its price and value stay empty.
         line.cena = order_store::FieldText(Sqlite3Dataset1, "price");
         line.ilosc = QString::number(quantity);
         line.wartosc = order_store::LineValue(quantity, line.cena);
         line.nazwa = order_store::FieldText(Sqlite3Dataset1, "description");
-        order_store::InsertLine(PomDataset, id, line);
+        order_store::AddLine(PomDataset, id, line, number, remarks);
     } else {
         const long long quantity = Quantity();
         // With no current line (the last one was deleted meanwhile) no line changes.
         if (Zamowienie_eDataset.Active() && Zamowienie_eDataset.RecNo() >= 0) {
             const QString price = order_store::FieldText(Zamowienie_eDataset, "cena");
-            order_store::UpdateLineQuantity(
+            order_store::ChangeLineQuantity(
                 PomDataset, id, order_store::FieldText(Zamowienie_eDataset, "poz"), QString::number(quantity),
-                order_store::LineValue(quantity, price));
+                order_store::LineValue(quantity, price), number, remarks);
+        } else {
+            order_store::StoreHeader(PomDataset, id, number, remarks);
         }
         FORM_STAN = 0;
     }
 
-    StoreHeaderFromLines();
     WYP_ZAM();
     Zamowienie_eDataset.Last();
     ui->DBGrid1->viewport()->update();
@@ -305,13 +326,12 @@ void Tdod_form::Button8Click() {
     ui->Edit5->setFocus();
 }
 
-// A code typed over the looked-up one is not the part that "Add to order" would add: adding waits
-// for "Change". Applying a changed quantity does not depend on the code.
+// A code typed over the looked-up one is not the part that "Add to order" would add, nor the part
+// of the line that "Apply" would change: the window leaves the quantity mode and adding waits for
+// "Change".
 void Tdod_form::CodeEdited() {
-    if (FORM_STAN != 0)
-        return;
     KOD_NIEZNANY = true;
-    ui->Button2->setEnabled(false);
+    SetAddMode(false);
 }
 
 void Tdod_form::Edit2EditingDone() {
@@ -324,10 +344,20 @@ void Tdod_form::Edit2EditingDone() {
 
 void Tdod_form::FormShow() {
     SetCaptions();
-    if (auto text = purchaser_file::Read(purchaser_file::PathIn(BAZA_KAT))) {
-        ui->Memo1->SetTextWhole(*text);
+    // A whole date and order number, and every caption of the build's language, at the opening size.
+    MakeRoomForText(ui->Edit4, QStringLiteral("0000-00-00"));
+    MakeRoomForText(ui->Edit2, QStringLiteral("ZAM/0000/0000/X"));
+    OpenLargeEnough(this);
+    // Whatever the last showing left, the window opens in add mode; adding waits for the part's look-up.
+    KOD_NIEZNANY = true;
+    SetAddMode(false);
+    // Purchaser data that cannot be read are reported; the order is shown all the same.
+    try {
+        if (auto text = purchaser_file::Read(purchaser_file::PathIn(BAZA_KAT)))
+            ui->Memo1->SetTextWhole(*text);
+    } catch (const OrderError& e) {
+        msg::ShowMessage(QString::fromStdString(e.what()));
     }
-    KOD_NIEZNANY = false;
     WYP_ZAM();
     WYP_DANE();
     if (KOD_NIEZNANY)
@@ -383,12 +413,23 @@ void Tdod_form::Button1Click() {
         Zamowienie_eDataset.RecordCount() == 0)
         return;
     const OrderSheet sheet = CurrentSheet();
+    if (!OrderMailFits(sheet, GMAIL)) {
+        msg::ShowMessage(texts::OrderTooLargeForMail());
+        return;
+    }
+    // A mail program still starting when the wait ends counts as handed over; should it fail after
+    // all, the order is put back.
+    const LateFailure lateFailure = [window = QPointer<Tdod_form>(this), id = RIR_ID_ZAMOWIENIE,
+                                     number = sheet.number] {
+        if (window)
+            RunHandler([&] { window->MailNotHandedOver(id, number); });
+    };
     bool sent = false;
     {
         // The desktop's answer may take a few seconds.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        sent = CloseOrderAfter([&] { return OpenOrderMail(sheet, GMAIL, urlOpener_); },
+        sent = CloseOrderAfter([&] { return OpenOrderMail(sheet, GMAIL, urlOpener_, lateFailure); },
                                texts::MailSentButNotArchived());
     }
     if (!sent) {
@@ -405,10 +446,28 @@ void Tdod_form::Button3Click() {
     QPrinter printer(QPrinter::HighResolution);
     if (!RunPrintDialog(printer, this, printDialogRunner_))
         return; // cancelled: nothing printed, the order stays open
+    // A print that fails is no hand-over: nothing is archived.
+    QString failure;
     CloseOrderAfter(
         [&] {
-            PrintOrder(printer, sheet, pagePainter_);
+            try {
+                PrintOrder(printer, sheet, pagePainter_);
+            } catch (const OrderError& e) {
+                failure = QString::fromStdString(e.what());
+                return false;
+            }
             return true;
         },
         texts::PrintedButNotArchived());
+    if (!failure.isEmpty())
+        msg::ShowMessage(texts::OrderNotPrinted(failure));
+}
+
+void Tdod_form::MailNotHandedOver(const QString& id, const QString& number) {
+    if (order_store::ReopenArchivedOrder(PomDataset, id, number)) {
+        WYP_ZAM();
+        msg::ShowMessage(texts::MailNotHandedOverOrderOpenAgain());
+    } else {
+        msg::ShowMessage(texts::MailNotHandedOverOrderArchived(number));
+    }
 }

@@ -57,6 +57,9 @@ public:
     void Button7Click(); // load from the archive
     void Button8Click(); // look the typed code up
     void Edit2EditingDone();
+    // The mail program of the order `id` (number `number`), counted as handed over, failed after all:
+    // the order is put back to open unless it has moved on; the user is told either way.
+    void MailNotHandedOver(const QString& id, const QString& number);
 
     // The open order's texts as the e-mail and the printed order take them. Walks the lines
     // dataset from its first row to its end.
@@ -77,7 +80,8 @@ protected:
 private:
     void SetCaptions();
     void ShowHeader();
-    void StoreHeaderFromLines();
+    // FORM_STAN 0 with the button's caption "Add to order", enabled or not.
+    void SetAddMode(bool enabled);
     // "Order by e-mail", "Print order", "Delete" and "Change quantity" follow the open order's
     // lines: enabled exactly while the lines dataset is open with at least one line.
     void FollowLines();

@@ -40,6 +40,8 @@ Tfarch_zam::Tfarch_zam(QWidget* parent) : KvWindow(parent), ui(std::make_unique<
     // The narrow window shares its width out: names take what the other columns leave.
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(false);
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // An order number is shown whole ("ZAM/2026/0017"); the other columns share the rest.
+    ui->DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->DBGrid2->horizontalHeader()->setStretchLastSection(false);
     ui->DBGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
@@ -66,6 +68,10 @@ void Tfarch_zam::ShowModal(QWidget* owner, std::function<void()> closed) {
     closed_ = std::move(closed);
     setWindowModality(Qt::ApplicationModal);
     if (owner) {
+        // A dialog-type child of its owner's window: every window manager keeps it over its owner
+        // (transient for it) and gives it no minimise or maximise button.
+        if (parentWidget() != owner->window() || windowType() != Qt::Dialog)
+            setParent(owner->window(), Qt::Dialog);
         // The size it will show in: its laid-out size until the user has resized it.
         if (!testAttribute(Qt::WA_Resized)) {
             ensurePolished();

@@ -20,9 +20,9 @@ public:
     explicit Tfarch_zam(QWidget* parent = nullptr);
     ~Tfarch_zam() override;
 
-    // Shows the window application-modal, centred over `owner` as its transient (kept over it by
-    // the window manager); `closed` runs once when it has been closed again. Returns at once: the
-    // rest of the program is blocked by the modality, not by a nested loop.
+    // Shows the window application-modal, centred over `owner` as a dialog-type child of its
+    // window (kept over it by the window manager); `closed` runs once when it has been closed again. Returns
+    // at once: the rest of the program is blocked by the modality, not by a nested loop.
     void ShowModal(QWidget* owner, std::function<void()> closed);
 
     // True when the window was last closed with Load.

@@ -69,7 +69,11 @@ QUrl OrderMailUrl(const OrderSheet& order, const QString& recipient) {
     return QUrl::fromEncoded(OrderMailEncodedUrl(order, recipient), QUrl::StrictMode);
 }
 
-bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs) {
+bool OrderMailFits(const OrderSheet& order, const QString& recipient) {
+    return OrderMailEncodedUrl(order, recipient).size() <= kMaxMailUrlBytes;
+}
+
+bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs, const LateFailure& lateFailure) {
     auto* process = new QProcess;
     process->setProgram(program);
     process->setArguments({QString::fromLatin1(url.toEncoded())});
@@ -83,15 +87,18 @@ bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs) {
         return false;
     }
     if (!process->waitForFinished(waitMs) && process->state() != QProcess::NotRunning) {
-        // Still running: it has the URL. Deleting a QProcess kills its program, so the opener is
-        // kept in a list that lives as long as the catalogue, until it ends and is freed; one that
-        // outlives the catalogue is left running.
+        // Still running: it counts as having the URL and is watched from the event loop. Deleting a
+        // QProcess kills its program, so the opener is kept in a list that lives as long as the
+        // catalogue, until it ends and is freed; one that outlives the catalogue is left running.
         static auto* const runningOpeners = new QList<QProcess*>;
         runningOpeners->append(process);
-        QObject::connect(process, &QProcess::finished, process, [process] {
-            runningOpeners->removeOne(process);
-            process->deleteLater();
-        });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, lateFailure](int exitCode, QProcess::ExitStatus status) {
+                             runningOpeners->removeOne(process);
+                             process->deleteLater();
+                             if ((status != QProcess::NormalExit || exitCode != 0) && lateFailure)
+                                 lateFailure();
+                         });
         return true;
     }
     const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
@@ -99,19 +106,21 @@ bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs) {
     return ok;
 }
 
-bool OpenUrlOnDesktop(const QUrl& url) {
+bool OpenUrlOnDesktop(const QUrl& url, const LateFailure& lateFailure) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return RunUrlOpener(QStringLiteral("xdg-open"), url, kUrlOpenerWaitMs);
+    return RunUrlOpener(QStringLiteral("xdg-open"), url, kUrlOpenerWaitMs, lateFailure);
 #else
+    Q_UNUSED(lateFailure);
     return QDesktopServices::openUrl(url);
 #endif
 }
 
-bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener) {
+bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener,
+                   const LateFailure& lateFailure) {
     const QUrl url = OrderMailUrl(order, recipient);
     if (!url.isValid())
         return false;
     if (opener)
-        return opener(url);
-    return OpenUrlOnDesktop(url);
+        return opener(url, lateFailure);
+    return OpenUrlOnDesktop(url, lateFailure);
 }

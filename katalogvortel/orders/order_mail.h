@@ -53,23 +53,41 @@ QString OrderMailBody(const OrderSheet& order);
 QByteArray OrderMailEncodedUrl(const OrderSheet& order, const QString& recipient);
 QUrl OrderMailUrl(const OrderSheet& order, const QString& recipient);
 
-// Hands a URL to the desktop; true when a program took it.
-using UrlOpener = std::function<bool(const QUrl&)>;
+// Longest "mailto:" URL handed to the desktop, in bytes: the URL travels as one argument of a program
+// (the opener, then the mail program), which the system limits (32 767 characters for a whole command
+// line on Windows, 128 KiB for one argument on Linux).
+#ifdef Q_OS_WIN
+inline constexpr qsizetype kMaxMailUrlBytes = 32000;
+#else
+inline constexpr qsizetype kMaxMailUrlBytes = 128 * 1024 - 1;
+#endif
 
-// Seconds that the desktop's opener is given to report on a URL.
+// Whether the order's e-mail URL is short enough to be handed to the desktop.
+bool OrderMailFits(const OrderSheet& order, const QString& recipient);
+
+// Called at most once, later, when an opener that had not answered in time fails after all.
+using LateFailure = std::function<void()>;
+
+// Hands a URL to the desktop; true when a program took it or is still taking it (then `lateFailure`
+// runs if it fails after all).
+using UrlOpener = std::function<bool(const QUrl&, const LateFailure& lateFailure)>;
+
+// Seconds that the desktop's opener is given to report on a URL before the window goes on.
 inline constexpr int kUrlOpenerWaitMs = 3000;
 
 // Runs `program` with the URL as its one argument (no shell) and waits up to `waitMs` for its exit
 // status: 0 is success; a program that cannot be started, crashes or ends with another status has
-// failed; one still running after the wait has taken the URL and is left running.
-bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs);
+// failed. One still running after the wait counts as taking the URL and is watched without blocking:
+// when it then fails, `lateFailure` runs (on the thread of the caller's event loop).
+bool RunUrlOpener(const QString& program, const QUrl& url, int waitMs, const LateFailure& lateFailure = {});
 
 // Hands a URL to the desktop and reports whether it was taken. On Linux and the other free desktops
 // "xdg-open" (whose start alone says nothing: it fails afterwards when no program takes the URL)
 // through RunUrlOpener; elsewhere QDesktopServices::openUrl, which reports the shell's answer.
-bool OpenUrlOnDesktop(const QUrl& url);
+bool OpenUrlOnDesktop(const QUrl& url, const LateFailure& lateFailure = {});
 
 // Opens the order e-mail in the user's mail program through `opener` (OpenUrlOnDesktop when empty).
 // Returns false when the URL could not be opened, so that the caller can tell the user and keep the
 // order open.
-bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener = {});
+bool OpenOrderMail(const OrderSheet& order, const QString& recipient, const UrlOpener& opener = {},
+                   const LateFailure& lateFailure = {});

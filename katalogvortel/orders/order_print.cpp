@@ -4,13 +4,16 @@
 #include "base/parametry.h"
 #include "orders/order_error.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -168,14 +171,14 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     return p.take();
 }
 
-void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages) {
+void PaintOrderPages(QPagedPaintDevice& printer, const std::vector<PrintPage>& pages) {
     QPainter painter;
     if (!painter.begin(&printer))
         throw OrderError(texts::PrinterCannotStartDocument());
     const QFont base = painter.font();
     // Rules about a quarter of a point thick (one pixel up to 300 dpi), so that they stay visible
     // on printers of high resolution.
-    painter.setPen(QPen(Qt::black, std::max(1, printer.resolution() / 300), Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(Qt::black, std::max(1, printer.logicalDpiX() / 300), Qt::SolidLine, Qt::FlatCap));
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !printer.newPage()) {
             painter.end();
@@ -195,17 +198,46 @@ void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages) {
         throw OrderError(texts::PrinterCannotFinishDocument());
 }
 
+namespace {
+
+std::vector<PrintPage> LayOutOn(const QPaintDevice& device, const OrderSheet& order) {
+    return LayOutOrder(device.width(), device.height(), kOrderLeftMargin, order);
+}
+
+// A print to a PDF file: the document is made in memory and then saved whole (under a fresh name,
+// renamed over the file at the end), so that a file that cannot be written in full is reported and
+// no part of it is left behind.
+void PrintToPdfFile(QPrinter& printer, const OrderSheet& order) {
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&document);
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        PaintOrderPages(writer, LayOutOn(writer, order));
+    }
+    const QString path = printer.outputFileName();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(document.data()) != document.data().size() ||
+        !file.commit())
+        throw OrderError(texts::PrintFileNotWritten(path, file.errorString()));
+}
+
+} // namespace
+
 void PrintOrder(QPrinter& printer, const OrderSheet& order, const OrderPagePainter& painter) {
     // The layout works in the printer's own pixels (its fixed offsets of 10, 12, 20 and 200 pixels
     // assume a printer's resolution); a printer set up at screen resolution prints at 600 dpi.
     if (printer.resolution() < kOrderMinimumResolution)
         printer.setResolution(600);
-    const std::vector<PrintPage> pages =
-        LayOutOrder(printer.width(), printer.height(), kOrderLeftMargin, order);
     if (painter)
-        painter(printer, pages);
+        painter(printer, LayOutOn(printer, order));
+    else if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        PrintToPdfFile(printer, order);
     else
-        PaintOrderPages(printer, pages);
+        PaintOrderPages(printer, LayOutOn(printer, order));
 }
 
 bool RunPrintDialog(QPrinter& printer, QWidget* parent, const PrintDialogRunner& runner) {

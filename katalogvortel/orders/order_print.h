@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -88,11 +89,11 @@ int RoundHalfEven(int n, int d);
 // starts a new page at unit + 10, and so does the table head.
 std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const OrderSheet& order);
 
-// Draws the pages on the printer: begins the print document, starts a new page between pages and
-// ends the document. Texts use the printer's default typeface; rules are drawn a quarter of a point
-// thick (resolution / 300 pixels, at least one). Throws OrderError when the printer refuses to begin,
-// to start a page or to finish the document.
-void PaintOrderPages(QPrinter& printer, const std::vector<PrintPage>& pages);
+// Draws the pages on the printer (or PDF writer): begins the print document, starts a new page
+// between pages and ends the document. Texts use the device's default typeface; rules are drawn a
+// quarter of a point thick (resolution / 300 pixels, at least one). Throws OrderError when the
+// printer refuses to begin, to start a page or to finish the document.
+void PaintOrderPages(QPagedPaintDevice& printer, const std::vector<PrintPage>& pages);
 
 // Puts laid-out pages on the printer (PaintOrderPages unless replaced).
 using OrderPagePainter = std::function<void(QPrinter& printer, const std::vector<PrintPage>& pages)>;
@@ -104,7 +105,8 @@ inline constexpr int kOrderMinimumResolution = 300;
 // area the printer reports (left margin kOrderLeftMargin) and paints it. A printer below
 // kOrderMinimumResolution (a QPrinter made in ScreenResolution mode) is set to 600 dpi first; make
 // the printer with QPrinter::HighResolution to print at the printer's own resolution. The pages go
-// through `painter` (PaintOrderPages when empty). Throws OrderError when printing fails.
+// through `painter` (PaintOrderPages when empty). A printer that prints to a PDF file gets the whole
+// document written and checked (a full disk included). Throws OrderError when printing fails.
 void PrintOrder(QPrinter& printer, const OrderSheet& order, const OrderPagePainter& painter = {});
 
 // Lets the user choose and set up the printer; true when the dialog was accepted.

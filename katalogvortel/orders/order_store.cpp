@@ -2,7 +2,18 @@
 
 #include "numtext.h"
 
+#include <limits>
+
 namespace order_store {
+
+bool OrderTransaction(Dataset& work, const std::function<bool()>& writes) {
+    work.Close();
+    Transaction transaction(work.Connection());
+    if (!writes())
+        return false; // rolled back
+    transaction.commit();
+    return true;
+}
 
 namespace {
 // A value the statement uses as a number (ids, quantities, prices, line numbers).
@@ -24,12 +35,35 @@ QString cellOf(const Dataset& dataset, int row, const Field& field) {
         readText(field.DataType(), dataset.CellText(row, field.Index())).value_or(std::string()));
 }
 
-// Sums of the order's lines on the work connection (inside the caller's transaction, if any).
+// The statements below run inside the caller's transaction (OrderTransaction).
+
+// Sums of the order's lines on the work connection.
 void storeTotals(Dataset& work, const QString& id) {
     const Totals totals = ComputeTotals(work, id);
     work.Close();
     work.ExecSQL("update zamowienie set ilosc=?, wartosc=? where id_zamowienie=?",
                  {asNumber(totals.quantity), asNumber(totals.value), asNumber(id)});
+}
+
+void storeHeader(Dataset& work, const QString& id, const QString& number, const QString& remarks) {
+    const Totals totals = ComputeTotals(work, id);
+    work.Close();
+    work.ExecSQL(
+        "update zamowienie set ilosc=?, wartosc=?, cid_zamowienia=?, uwagi=? where id_zamowienie=?",
+        {asNumber(totals.quantity), asNumber(totals.value), asText(number), asText(remarks), asNumber(id)});
+}
+
+void closeOrder(Dataset& work, const QString& id, const QString& remarks, const QString& number) {
+    work.Close();
+    work.ExecSQL("update zamowienie set stan=2, uwagi=?, cid_zamowienia=? where id_zamowienie=?",
+                 {asText(remarks), asText(number), asNumber(id)});
+}
+
+void updateLineQuantity(Dataset& work, const QString& id, const QString& poz, const QString& quantity,
+                        const QString& value) {
+    work.Close();
+    work.ExecSQL("update zamowienie_e set ilosc=?, wartosc=? where id_zamowienie=? and poz=?",
+                 {asNumber(quantity), asNumber(value), asNumber(id), asNumber(poz)});
 }
 
 // Numbers the order's lines 1..n in the order OpenLines gives them, on the work connection: the row
@@ -79,10 +113,11 @@ bool DeleteLines(Dataset& work, const QString& id) {
     Statement del(db, "delete from zamowienie_e where id_zamowienie=?", work.Name());
     Statement zero(db, "update zamowienie set ilosc=0, wartosc=0 where id_zamowienie=?", work.Name());
     try {
-        Transaction transaction(db);
-        del.run({asNumber(id)});
-        zero.run({asNumber(id)});
-        transaction.commit();
+        OrderTransaction(work, [&] {
+            del.run({asNumber(id)});
+            zero.run({asNumber(id)});
+            return true;
+        });
     } catch (const DbError&) {
         return false;
     }
@@ -90,17 +125,26 @@ bool DeleteLines(Dataset& work, const QString& id) {
 }
 
 QString NextOrderId(Dataset& work) {
-    work.Open("select max(id_zamowienie)+1 as max_zam from zamowienie "
+    // The highest id is read as it is: adding one in SQL would turn the largest whole number into a
+    // real number.
+    work.Open("select max(id_zamowienie) as max_zam from zamowienie "
               "where stan=2 and typeof(id_zamowienie)='integer'");
-    const QString id = fieldOf(work, "max_zam");
-    return id.isEmpty() ? QStringLiteral("0") : id;
+    const QString highest = fieldOf(work, "max_zam");
+    if (highest.isEmpty())
+        return QStringLiteral("0");
+    const auto value = numtext::parseInteger(highest.toStdString());
+    if (!value || *value == std::numeric_limits<std::int64_t>::max())
+        throw NoNextOrderIdError(highest.toStdString());
+    return QString::number(*value + 1);
 }
 
 void CreateOrder(Dataset& work, const QString& id, const QString& date) {
-    work.Close();
-    work.ExecSQL("insert into zamowienie (id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia) "
-                 "values (?, ?, 0, 0, 0, ?)",
-                 {asNumber(id), asText(date), asText(id)});
+    OrderTransaction(work, [&] {
+        work.ExecSQL("insert into zamowienie (id_zamowienie, data, ilosc, wartosc, stan, cid_zamowienia) "
+                     "values (?, ?, 0, 0, 0, ?)",
+                     {asNumber(id), asText(date), asText(id)});
+        return true;
+    });
 }
 
 void OpenHeader(Dataset& header, const QString& id) {
@@ -127,47 +171,50 @@ Totals ComputeTotals(Dataset& work, const QString& id) {
     return t;
 }
 
-void StoreHeader(Dataset& work, const QString& id, const Totals& totals, const QString& number,
-                 const QString& remarks) {
-    work.Close();
-    work.ExecSQL(
-        "update zamowienie set ilosc=?, wartosc=?, cid_zamowienia=?, uwagi=? where id_zamowienie=?",
-        {asNumber(totals.quantity), asNumber(totals.value), asText(number), asText(remarks), asNumber(id)});
+void StoreHeader(Dataset& work, const QString& id, const QString& number, const QString& remarks) {
+    OrderTransaction(work, [&] {
+        storeHeader(work, id, number, remarks);
+        return true;
+    });
 }
 
 void StoreOrderNumber(Dataset& work, const QString& id, const QString& number) {
-    work.Close();
-    work.ExecSQL("update zamowienie set cid_zamowienia=? where id_zamowienie=?",
-                 {asText(number), asNumber(id)});
+    OrderTransaction(work, [&] {
+        work.ExecSQL("update zamowienie set cid_zamowienia=? where id_zamowienie=?",
+                     {asText(number), asNumber(id)});
+        return true;
+    });
 }
 
 void CloseOrder(Dataset& work, const QString& id, const QString& remarks, const QString& number) {
-    work.Close();
-    work.ExecSQL("update zamowienie set stan=2, uwagi=?, cid_zamowienia=? where id_zamowienie=?",
-                 {asText(remarks), asText(number), asNumber(id)});
+    OrderTransaction(work, [&] {
+        closeOrder(work, id, remarks, number);
+        return true;
+    });
 }
 
 bool CloseOrderWithHandOver(Dataset& work, const QString& id, const QString& remarks, const QString& number,
                             const std::function<bool()>& handOver) {
-    work.Close();
-    Transaction transaction(work.Connection());
-    CloseOrder(work, id, remarks, number);
-    if (!handOver())
-        return false; // rolled back
+    bool handedOver = false;
     try {
-        transaction.commit();
+        return OrderTransaction(work, [&] {
+            closeOrder(work, id, remarks, number);
+            handedOver = handOver();
+            return handedOver;
+        });
     } catch (const DbError& e) {
-        throw ArchiveAfterHandOverError(e.what());
+        if (handedOver)
+            throw ArchiveAfterHandOverError(e.what());
+        throw;
     }
-    return true;
 }
 
 void StoreTotalsAndRenumber(Dataset& work, const QString& id) {
-    work.Close();
-    Transaction transaction(work.Connection());
-    storeTotals(work, id);
-    renumber(work, id);
-    transaction.commit();
+    OrderTransaction(work, [&] {
+        storeTotals(work, id);
+        renumber(work, id);
+        return true;
+    });
 }
 
 QString NextLineNumber(Dataset& work, const QString& id) {
@@ -185,39 +232,56 @@ SqlParams lineParams(const QString& id, const Line& line) {
 }
 } // namespace
 
-void InsertLine(Dataset& work, const QString& id, const Line& line) {
-    work.Close();
-    work.ExecSQL(kInsertLine, lineParams(id, line));
+void AddLine(Dataset& work, const QString& id, const Line& line, const QString& number,
+             const QString& remarks) {
+    OrderTransaction(work, [&] {
+        Line numbered = line;
+        numbered.poz = NextLineNumber(work, id);
+        work.Close();
+        work.ExecSQL(kInsertLine, lineParams(id, numbered));
+        storeHeader(work, id, number, remarks);
+        return true;
+    });
 }
 
 void AddLinesAndRenumber(Dataset& work, const QString& id, const std::vector<Line>& lines) {
-    work.Close();
-    Database& db = work.Connection();
-    Transaction transaction(db);
-    {
-        Statement insert(db, kInsertLine, work.Name());
-        for (const Line& line : lines)
-            insert.run(lineParams(id, line));
-    }
-    storeTotals(work, id);
-    renumber(work, id);
-    transaction.commit();
+    OrderTransaction(work, [&] {
+        {
+            Statement insert(work.Connection(), kInsertLine, work.Name());
+            for (const Line& line : lines)
+                insert.run(lineParams(id, line));
+        }
+        storeTotals(work, id);
+        renumber(work, id);
+        return true;
+    });
 }
 
 void UpdateLineQuantity(Dataset& work, const QString& id, const QString& poz, const QString& quantity,
                         const QString& value) {
-    work.Close();
-    work.ExecSQL("update zamowienie_e set ilosc=?, wartosc=? where id_zamowienie=? and poz=?",
-                 {asNumber(quantity), asNumber(value), asNumber(id), asNumber(poz)});
+    OrderTransaction(work, [&] {
+        updateLineQuantity(work, id, poz, quantity, value);
+        return true;
+    });
+}
+
+void ChangeLineQuantity(Dataset& work, const QString& id, const QString& poz, const QString& quantity,
+                        const QString& value, const QString& number, const QString& remarks) {
+    OrderTransaction(work, [&] {
+        updateLineQuantity(work, id, poz, quantity, value);
+        storeHeader(work, id, number, remarks);
+        return true;
+    });
 }
 
 void DeleteLineAndRenumber(Dataset& work, const QString& id, const QString& oid) {
-    work.Close();
-    Transaction transaction(work.Connection());
-    work.ExecSQL("delete from zamowienie_e where oid=? and id_zamowienie=?", {asNumber(oid), asNumber(id)});
-    storeTotals(work, id);
-    renumber(work, id);
-    transaction.commit();
+    OrderTransaction(work, [&] {
+        work.ExecSQL("delete from zamowienie_e where oid=? and id_zamowienie=?",
+                     {asNumber(oid), asNumber(id)});
+        storeTotals(work, id);
+        renumber(work, id);
+        return true;
+    });
 }
 
 QString LineValue(long long quantity, const QString& price) {
@@ -280,10 +344,31 @@ std::vector<Line> ReadLines(const Dataset& lines) {
 }
 
 void DeleteOrder(Dataset& work, const QString& id) {
-    work.Close();
-    work.ExecSQL("delete from zamowienie_e where id_zamowienie=?", {asNumber(id)});
-    work.Close();
-    work.ExecSQL("delete from zamowienie where id_zamowienie=?", {asNumber(id)});
+    OrderTransaction(work, [&] {
+        work.ExecSQL("delete from zamowienie_e where id_zamowienie=?", {asNumber(id)});
+        work.Close();
+        work.ExecSQL("delete from zamowienie where id_zamowienie=?", {asNumber(id)});
+        return true;
+    });
+}
+
+bool ReopenArchivedOrder(Dataset& work, const QString& id, const QString& number) {
+    return OrderTransaction(work, [&] {
+        work.Open(
+            "select count(*) as n from zamowienie where id_zamowienie=? and stan=2 and cid_zamowienia=?",
+            {asNumber(id), asText(number)});
+        const bool archived = fieldOf(work, "n") != QStringLiteral("0");
+        work.Open("select count(*) as n from zamowienie_e where id_zamowienie in "
+                  "(select id_zamowienie from zamowienie where stan=0)");
+        const bool openHasLines = fieldOf(work, "n") != QStringLiteral("0");
+        if (!archived || openHasLines)
+            return false;
+        work.Close();
+        work.ExecSQL("delete from zamowienie where stan=0");
+        work.Close();
+        work.ExecSQL("update zamowienie set stan=0 where id_zamowienie=?", {asNumber(id)});
+        return true;
+    });
 }
 
 } // namespace order_store

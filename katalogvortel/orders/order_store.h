@@ -12,6 +12,14 @@
 
 namespace order_store {
 
+// ---- writing ----
+
+// Runs `writes` (statements on the work connection) as one transaction: it commits when `writes`
+// returns true and rolls back when `writes` returns false or throws (the exception goes on). A
+// commit that fails throws DbError, with nothing written. Every write of an order goes through here,
+// so that each action of the user changes the database entirely or not at all.
+bool OrderTransaction(Dataset& work, const std::function<bool()>& writes);
+
 // ---- open order ----
 
 // Id of the first open order (stan 0) that the database returns, or nothing. A row whose id does not
@@ -28,8 +36,13 @@ bool HasLines(Dataset& lines, const QString& id);
 bool DeleteLines(Dataset& work, const QString& id);
 
 // Id for a new open order: one above the highest whole-number id of the sent orders, "0" when there
-// is none.
+// is none. Throws NoNextOrderIdError when that id would not fit in 64 bits.
 QString NextOrderId(Dataset& work);
+
+class NoNextOrderIdError : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // Inserts the open order `id` dated `date` ("yyyy-mm-dd") with totals 0 and the id as its number.
 void CreateOrder(Dataset& work, const QString& id, const QString& date);
@@ -47,9 +60,8 @@ struct Totals {
 // Sums over the order's lines, as the database writes them; "0" and "0" for an order without lines.
 Totals ComputeTotals(Dataset& work, const QString& id);
 
-// Stores totals, order number and remarks in the order's header.
-void StoreHeader(Dataset& work, const QString& id, const Totals& totals, const QString& number,
-                 const QString& remarks);
+// Stores the totals computed from the lines, the order number and the remarks in the order's header.
+void StoreHeader(Dataset& work, const QString& id, const QString& number, const QString& remarks);
 
 // Stores the order number the user typed.
 void StoreOrderNumber(Dataset& work, const QString& id, const QString& number);
@@ -88,15 +100,22 @@ struct Line {
     QString nazwa;
 };
 
-void InsertLine(Dataset& work, const QString& id, const Line& line);
+// Adds `line` as the order's last line (its number: the count of lines plus one; `line.poz` is not
+// used) and stores the header as StoreHeader does, in one transaction.
+void AddLine(Dataset& work, const QString& id, const Line& line, const QString& number,
+             const QString& remarks);
 
 // Adds the lines to the order (numbers, prices and values as they are), stores the totals and
 // renumbers all lines 1..n, in one transaction: a line that fails leaves the order as it was.
 void AddLinesAndRenumber(Dataset& work, const QString& id, const std::vector<Line>& lines);
 
-// Sets quantity and value of the order's line(s) numbered `poz`.
+// Sets quantity and value of the order's line(s) numbered `poz`; the lines of other orders stay.
 void UpdateLineQuantity(Dataset& work, const QString& id, const QString& poz, const QString& quantity,
                         const QString& value);
+
+// UpdateLineQuantity and then StoreHeader, in one transaction.
+void ChangeLineQuantity(Dataset& work, const QString& id, const QString& poz, const QString& quantity,
+                        const QString& value, const QString& number, const QString& remarks);
 
 // Deletes the line with row id `oid` of the order, stores the totals and renumbers the remaining
 // lines 1..n, in one transaction.
@@ -134,7 +153,13 @@ void OpenArchiveLinesLike(Dataset& lines, const QString& id);
 // does not move (a grid over the dataset stays where it is).
 std::vector<Line> ReadLines(const Dataset& lines);
 
-// Deletes the lines, then the header, of the order `id`; two statements, each on its own.
+// Deletes the lines and the header of the order `id`, in one transaction.
 void DeleteOrder(Dataset& work, const QString& id);
+
+// Puts the archived order `id` with the number `number` back to open after its hand-over failed
+// late, in one transaction: only while it is still archived under that number and every open order
+// is still without lines, which are then deleted (the order has not moved on). False, with nothing
+// changed, otherwise.
+bool ReopenArchivedOrder(Dataset& work, const QString& id, const QString& number);
 
 } // namespace order_store

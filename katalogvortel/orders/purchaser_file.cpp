@@ -7,6 +7,14 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace purchaser_file {
 
 namespace {
@@ -49,13 +57,57 @@ QString PathIn(const QString& folder) {
     return folder + QStringLiteral("zam.dat");
 }
 
-std::optional<QString> Read(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
-    QFile file(path);
+namespace {
+
+QString limitText() {
+    return QStringLiteral("%1 MiB").arg(kMaxBytes / (1024 * 1024));
+}
+
+// Opens the file for reading when it is a regular file (a link to one included). Never blocks on a
+// pipe or device: the kind of file is checked once it is open.
+bool openRegular(QFile& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) // a dangling link included
+            return false;
+        throw OrderError(texts::CannotOpenFile(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw OrderError(texts::PurchaserFileNotRegular(path));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw OrderError(texts::CannotOpenFile(path, file.errorString()));
+    }
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (!info.isFile())
+        throw OrderError(texts::PurchaserFileNotRegular(path));
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
         throw OrderError(texts::CannotOpenFile(path, file.errorString()));
-    QString text = DecodeText(file.readAll());
+#endif
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> Read(const QString& path) {
+    QFile file;
+    if (!openRegular(file, path))
+        return std::nullopt;
+    // One byte more than the limit tells a file that is too large, whatever its size claims.
+    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes)
+        throw OrderError(texts::PurchaserFileTooLarge(path, limitText()));
+    if (file.error() != QFileDevice::NoError)
+        throw OrderError(texts::CannotOpenFile(path, file.errorString()));
+    QString text = DecodeText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
@@ -66,6 +118,14 @@ void Write(const QString& path, const QString& memoText) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // The reader takes a byte order mark at the start of the file for the file's signature: a text
+    // that itself begins with one keeps it behind a signature of its own.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
+    // A pipe or device of that name would block or swallow the text.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        throw OrderError(texts::PurchaserFileNotRegular(path));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw OrderError(texts::CannotCreateFile(path, file.errorString()));

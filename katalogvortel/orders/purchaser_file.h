@@ -16,12 +16,17 @@ QString PathIn(const QString& folder);
 // The text of the file's bytes: UTF-8 when they are valid UTF-8, Windows-1250 otherwise.
 QString DecodeText(const QByteArray& bytes);
 
-// The memo text that the file holds: line breaks (CR LF, CR or LF) become "\n". Nothing when the
-// file does not exist; throws OrderError when it exists but cannot be read.
+// Largest purchaser file that is read.
+inline constexpr qsizetype kMaxBytes = 1024 * 1024;
+
+// The memo text that the file holds: line breaks (CR LF, CR or LF) become "\n"; a byte order mark
+// at its start is its signature, not text. Nothing when the file does not exist; throws OrderError
+// when it exists but cannot be read, is no regular file (a pipe, a device) or is larger than
+// kMaxBytes.
 std::optional<QString> Read(const QString& path);
 
 // Writes the memo text ("\n" between lines), creating or overwriting the file; throws
-// OrderError when it cannot be written.
+// OrderError when it cannot be written or is no regular file.
 void Write(const QString& path, const QString& memoText);
 
 } // namespace purchaser_file

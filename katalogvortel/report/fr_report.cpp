@@ -4,6 +4,8 @@
 #include "database.h"
 #include "report/report_preview.h"
 
+#include <QDebug>
+
 void TfrReport::LoadFromFile(const QString& fileName) {
     loaded_ = false;
     template_ = LoadReportTemplate(fileName);
@@ -24,6 +26,9 @@ bool TfrReport::PrepareReport() {
     }
     try {
         prepared_ = ::PrepareReport(template_, Data);
+        // What the template's author should know goes to the program's log, a line each.
+        for (const QString& w : std::as_const(prepared_.warnings))
+            qWarning().noquote() << w;
         return true;
     } catch (const ReportError& e) {
         lastError_ = QString::fromUtf8(e.what());

@@ -1,6 +1,7 @@
 #include "report/jpg_to_bmp.h"
 
 #include "base/message_texts.h"
+#include "report/picture_reader.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -12,9 +13,12 @@ void TJPGtoBmp::CONVERT(const QString& INFILE, const QString& OUTFILE) {
     QImageReader reader(INFILE, "jpeg");
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    JPG = reader.read();
+    PictureProblem problem;
+    JPG = ReadPicture(reader, INFILE, &problem);
     if (JPG.isNull())
-        throw ReportError(texts::PictureFileNotJpeg(INFILE, reader.errorString()).toStdString());
+        throw ReportError(problem.tooLarge
+                              ? problem.message.toStdString()
+                              : texts::PictureFileNotJpeg(INFILE, problem.message).toStdString());
     JPGIMAGE = JPG;
     // Same width, height and pixel colours; a grey picture becomes a colour bitmap as well.
     BMPIMAGE = JPGIMAGE.convertToFormat(QImage::Format_RGB32);

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,59 @@ namespace {
 
 // Raised inside the evaluator; the bracket then prints empty.
 struct EvalFailure {};
+
+// How deep brackets and parentheses may nest, and how many operators may stack up ("- - - 1"), before
+// a text stops being evaluated: every level is a step of recursion, and the texts come from templates
+// and from the catalogue's data.
+constexpr int kMaxNesting = 256;
+
+// Levels of evaluation under way on this thread, across nested brackets and function arguments.
+thread_local int evaluationDepth = 0;
+
+class DepthGuard {
+public:
+    DepthGuard() {
+        if (evaluationDepth >= kMaxNesting)
+            throw EvalFailure{};
+        ++evaluationDepth;
+    }
+    ~DepthGuard() { --evaluationDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+// Walks `s` outside its quoted texts, keeping count of the brackets and parentheses open;
+// `visit(i, depth)` sees every such character (after the count changed) and returns true to stop.
+template <typename Visit> void walkOutsideQuotes(QStringView s, Visit visit) {
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            quote = c;
+        else if (c == u'[' || c == u'(')
+            ++depth;
+        else if (c == u']' || c == u')')
+            --depth;
+        if (visit(i, depth))
+            return;
+    }
+}
+
+// The deepest nesting of brackets and parentheses outside quoted texts.
+int nestingDepth(QStringView s) {
+    int deepest = 0;
+    walkOutsideQuotes(s, [&](qsizetype, int depth) {
+        deepest = std::max(deepest, depth);
+        return false;
+    });
+    return deepest;
+}
 
 bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'#';
@@ -43,25 +97,15 @@ int matchingBracket(const QString& s, int open) {
 
 // Splits "expression #format" at the first " #" outside quotes, brackets and parentheses.
 std::pair<QString, QString> splitInlineFormat(const QString& s) {
-    int depth = 0;
-    QChar quote;
-    for (int i = 0; i + 1 < s.size(); ++i) {
-        const QChar c = s[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"')
-            quote = c;
-        else if (c == u'[' || c == u'(')
-            ++depth;
-        else if (c == u']' || c == u')')
-            --depth;
-        else if (depth == 0 && c == u' ' && s[i + 1] == u'#')
-            return {s.left(i), s.mid(i + 2)};
-    }
-    return {s, QString()};
+    qsizetype at = -1;
+    walkOutsideQuotes(s, [&](qsizetype i, int depth) {
+        if (depth == 0 && s[i] == u' ' && i + 1 < s.size() && s[i + 1] == u'#')
+            at = i;
+        return at >= 0;
+    });
+    if (at < 0)
+        return {s, QString()};
+    return {s.left(at), s.mid(at + 2)};
 }
 
 class Evaluator {
@@ -121,6 +165,7 @@ private:
     static ReportValue boolean(bool b) { return ReportValue::num(b ? 1 : 0); }
 
     ReportValue orExpr() {
+        const DepthGuard guard;
         ReportValue v = andExpr();
         while (eatWord(u"or")) {
             const ReportValue r = andExpr();
@@ -137,8 +182,10 @@ private:
         return v;
     }
     ReportValue notExpr() {
-        if (eatWord(u"not"))
+        if (eatWord(u"not")) {
+            const DepthGuard guard;
             return boolean(!notExpr().truthy());
+        }
         return comparison();
     }
     ReportValue comparison() {
@@ -205,10 +252,14 @@ private:
         }
     }
     ReportValue unary() {
-        if (eatChar(u'-'))
+        if (eatChar(u'-')) {
+            const DepthGuard guard;
             return ReportValue::num(-num(unary()));
-        if (eatChar(u'+'))
+        }
+        if (eatChar(u'+')) {
+            const DepthGuard guard;
             return ReportValue::num(num(unary()));
+        }
         return primary();
     }
 
@@ -647,7 +698,10 @@ QString SubstituteLine(const QString& line, ExpressionContext& ctx, quint32 form
             break;
         }
         const QString inner = line.mid(open + 1, close - open - 1);
-        out += bracketText(inner, ctx, format, formatStr).value_or(QString());
+        if (nestingDepth(inner) >= kMaxNesting) // too deep to evaluate: printed as it stands
+            out += QStringView(line).mid(open, close - open + 1);
+        else
+            out += bracketText(inner, ctx, format, formatStr).value_or(QString());
         i = close + 1;
     }
     return out;

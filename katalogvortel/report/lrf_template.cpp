@@ -1,9 +1,11 @@
 #include "report/lrf_template.h"
 
 #include "base/message_texts.h"
+#include "report/picture_reader.h"
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -18,6 +20,9 @@ namespace {
 // Positions, sizes, margins and gaps are held to this many units either way (about 280 m): far
 // beyond any paper, and small enough that adding a few of them up never overflows an int.
 constexpr int kMaxUnits = 1'000'000;
+// Frames and fonts far beyond any printed one are held to these (a frame in units, a font in points).
+constexpr double kMaxFrameWidth = 1000;
+constexpr int kMaxFontPoints = 1000;
 
 int units(int value) {
     return std::clamp(value, -kMaxUnits, kMaxUnits);
@@ -28,6 +33,8 @@ struct Node {
     QString name;
     QHash<QString, QString> attrs;
     std::vector<std::unique_ptr<Node>> children;
+    // A page's objects by their number, read as soon as each one ends (see parseXml).
+    mutable std::map<int, ReportObject> objects;
 
     // The first child of that name (letter case ignored: old files write Margins/left).
     const Node* child(QStringView n) const {
@@ -65,11 +72,12 @@ struct Node {
             return def;
         return int(std::lround(d));
     }
-    double real(QStringView path, double def) const {
+    // A real number held to [lo, hi]; `def` when there is none or it is no finite number.
+    double real(QStringView path, double def, double lo, double hi) const {
         const QString* v = value(path);
         bool ok = false;
         const double d = v ? v->trimmed().toDouble(&ok) : 0;
-        return ok ? d : def;
+        return ok && std::isfinite(d) ? std::clamp(d, lo, hi) : def;
     }
     bool boolean(QStringView path, bool def) const {
         const QString* v = value(path);
@@ -100,6 +108,32 @@ struct Node {
     }
 };
 
+// How deep the elements of a template may nest. A template needs six levels (CONFIG, LazReport,
+// Pages, Page, Object, Font ...); anything much deeper is no template, and the tree of a very deep
+// one would be torn down by recursion.
+constexpr int kMaxElementDepth = 256;
+
+ReportObject objectOf(const Node& o);
+
+// The number N when the innermost element of `stack` is an object of a page
+// (CONFIG/LazReport/Pages/PageN/ObjectN); -1 otherwise.
+int objectNumber(const std::vector<Node*>& stack) {
+    if (stack.size() != 5 || stack[2]->name.compare(u"Pages", Qt::CaseInsensitive) != 0)
+        return -1;
+    auto numberAfter = [](const QString& name, QStringView prefix) {
+        if (!name.startsWith(prefix) || name.size() == prefix.size())
+            return -1;
+        bool ok = false;
+        const int k = QStringView(name).mid(prefix.size()).toInt(&ok);
+        return ok ? k : -1;
+    };
+    if (numberAfter(stack[3]->name, u"Page") < 0)
+        return -1;
+    return numberAfter(stack[4]->name, u"Object");
+}
+
+// The XML as a tree, except that every object of a page is turned into a ReportObject as soon as
+// it has been read and its elements are dropped: memory follows the objects, not the XML.
 std::unique_ptr<Node> parseXml(const QByteArray& xml, const QString& source) {
     QXmlStreamReader reader(xml);
     std::unique_ptr<Node> root;
@@ -107,6 +141,8 @@ std::unique_ptr<Node> parseXml(const QByteArray& xml, const QString& source) {
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
+            if (stack.size() >= size_t(kMaxElementDepth))
+                throw ReportError(texts::ReportTemplateTooDeep(source, kMaxElementDepth).toStdString());
             auto node = std::make_unique<Node>();
             node->name = reader.name().toString();
             for (const QXmlStreamAttribute& a : reader.attributes())
@@ -118,6 +154,13 @@ std::unique_ptr<Node> parseXml(const QByteArray& xml, const QString& source) {
                 stack.back()->children.push_back(std::move(node));
             stack.push_back(raw);
         } else if (token == QXmlStreamReader::EndElement) {
+            const int k = objectNumber(stack);
+            if (k >= 0) {
+                Node* page = stack[3];
+                if (!page->objects.count(k))
+                    page->objects.emplace(k, objectOf(*stack[4]));
+                page->children.pop_back(); // the object's elements, now read
+            }
             stack.pop_back();
         }
     }
@@ -245,13 +288,15 @@ QStringList memoLines(const QString& value) {
     return lines;
 }
 
-QImage pictureOf(const Node& pic) {
+// The picture stored in the template; an empty image for none, and for data that cannot be decoded
+// (`undecodable` then says so).
+QImage pictureOf(const Node& pic, bool& undecodable) {
     const QString* data = pic.value(u"Data");
     if (!data || data->isEmpty())
         return {};
     const QByteArray bytes = QByteArray::fromHex(data->toLatin1());
-    QImage img;
-    img.loadFromData(bytes); // sniffs the format; an undecodable picture stays empty
+    QImage img = ReadPicture(bytes); // sniffs the format
+    undecodable = img.isNull();
     return img;
 }
 
@@ -274,7 +319,7 @@ ReportObject objectOf(const Node& o) {
                         : s == u"frbright" ? kFrameRight
                                            : (s == u"frbbottom" ? kFrameBottom : 0);
     }
-    r.frameWidth = o.real(u"Frames/FrameWidth", 1);
+    r.frameWidth = o.real(u"Frames/FrameWidth", 1, 0, kMaxFrameWidth);
     if (const QString* fc = o.value(u"Frames/FrameColor"))
         r.frameColor = ParseReportColor(*fc, Qt::black);
     const QString style = o.text(u"Frames/FrameStyle").trimmed().toLower();
@@ -289,7 +334,7 @@ ReportObject objectOf(const Node& o) {
     r.formatStr = o.text(u"Data/FormatStr");
     r.gapX = units(o.integer(u"Data/GapX"));
     r.gapY = units(o.integer(u"Data/GapY"));
-    r.lineSpacing = o.real(u"Data/LineSpacing", 2);
+    r.lineSpacing = o.real(u"Data/LineSpacing", 2, -kMaxFontPoints, kMaxFontPoints);
     r.paragraphGap = units(o.integer(u"Data/ParagraphGap"));
 
     if (const Node* font = o.child(u"Font")) {
@@ -297,7 +342,7 @@ ReportObject objectOf(const Node& o) {
         if (!family.isEmpty())
             r.font.family = family;
         const int size = font->integer(u"Size", 10);
-        r.font.pointSize = size > 0 ? size : 10;
+        r.font.pointSize = size > 0 ? std::min(size, kMaxFontPoints) : 10;
         r.font.color = ParseReportColor(font->text(u"Color", QStringLiteral("clBlack")), Qt::black);
         for (const QString& st : font->text(u"Style").split(u',', Qt::SkipEmptyParts)) {
             const QString s = st.trimmed().toLower();
@@ -318,7 +363,7 @@ ReportObject objectOf(const Node& o) {
     r.angle = o.integer(u"Angle");
 
     if (const Node* pic = o.child(u"Picture"))
-        r.picture = pictureOf(*pic);
+        r.picture = pictureOf(*pic, r.pictureUndecodable);
 
     if (r.kind == ObjectKind::Band) {
         r.bandType = bandTypeOf(o.text(u"BandType"));
@@ -450,10 +495,23 @@ QColor ParseReportColor(const QString& text, const QColor& fallback) {
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+void ReportObject::SetDataText(const QString& text) {
+    memo = QStringList{text};
+    dataLinesFrom = 0;
+}
+
+void ReportObject::AppendDataLine(const QString& text) {
+    dataLinesFrom = std::min(dataLinesFrom, memo.size());
+    memo << text;
+}
+
 void ReportObject::LoadPicture(const QString& fileName) {
-    QImage img;
-    if (!img.load(fileName))
-        throw ReportError(texts::ReportPictureUnreadable(fileName).toStdString());
+    QImageReader reader(fileName);
+    PictureProblem problem;
+    QImage img = ReadPicture(reader, fileName, &problem);
+    if (img.isNull())
+        throw ReportError(problem.tooLarge ? problem.message.toStdString()
+                                           : texts::ReportPictureUnreadable(fileName).toStdString());
     picture = img;
 }
 
@@ -489,8 +547,11 @@ ReportTemplate ParseReportTemplate(const QByteArray& xml, const QString& source)
             continue;
         TemplatePage page;
         page.name = p->text(u"Name");
-        for (const Node* o : p->numbered(QStringLiteral("Object")))
-            page.objects.push_back(objectOf(*o));
+        for (auto& [n, o] : p->objects) {
+            if (o.pictureUndecodable && o.visible)
+                t.warnings << texts::TemplatePictureUnreadable(o.name);
+            page.objects.push_back(std::move(o));
+        }
         readPaper(*p, printer, page, page.objects);
         if (p->boolean(u"UseMargins", true)) {
             auto margin = [&](QStringView path) {

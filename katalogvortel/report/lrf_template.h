@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -102,6 +103,9 @@ struct ReportObject {
     QColor frameColor = Qt::black; // invalid: no frame
     PenStyle frameStyle = PenStyle::Solid;
     QStringList memo; // memo: its lines; picture: a field reference
+    // Memo: the lines from this index on are data that the program put in (a device name, a file
+    // name): they print exactly as they stand and are never read as expressions.
+    qsizetype dataLinesFrom = std::numeric_limits<qsizetype>::max();
     // Memo.
     ReportFont font;
     HAlign align = HAlign::Left;
@@ -115,6 +119,7 @@ struct ReportObject {
     int paragraphGap = 0;
     // Picture: an invalid image is an empty picture box.
     QImage picture;
+    bool pictureUndecodable = false; // the template holds picture data that no reader decodes
     // Band.
     BandType bandType = BandType::None;
     QString datasetStr;
@@ -122,6 +127,9 @@ struct ReportObject {
     QString child;
 
     bool isBand() const { return kind == ObjectKind::Band; }
+    // A memo's lines replaced by one line of data, or one line of data added after its own lines.
+    void SetDataText(const QString& text);
+    void AppendDataLine(const QString& text);
     // Loads a picture file into a picture object; throws ReportError when it cannot be read.
     void LoadPicture(const QString& fileName);
 };
@@ -144,6 +152,8 @@ public:
     bool doublePass = false;
     QString title;
     std::vector<TemplatePage> pages; // printable pages only
+    // What a user should learn about the template (a picture in it that cannot be decoded ...).
+    QStringList warnings;
 
     // The object of that name on any page, letter case ignored; nullptr when there is none.
     ReportObject* FindObject(const QString& name);

@@ -106,7 +106,7 @@ void TReportDM::LoadTemplate(const QString& relativeName) {
 void TReportDM::FillMemo(const QString& name, const QString& text) {
     ReportObject* o = frReport1.FindObject(name);
     if (o && o->kind == ObjectKind::Memo)
-        o->memo = QStringList{text};
+        o->SetDataText(text); // printed as it stands, never read as an expression
 }
 
 ReportObject* TReportDM::PictureObject(const QString& name) {
@@ -201,6 +201,6 @@ void TReportDM::SHOWREPPICTURE(const QString& PICTNAME) {
     }
     if (ReportObject* memo = frReport1.FindObject(QStringLiteral("Memo1"));
         memo && memo->kind == ObjectKind::Memo)
-        memo->memo << PICTNAME;
+        memo->AppendDataLine(PICTNAME);
     DOPRINT();
 }

@@ -6,9 +6,12 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -16,22 +19,27 @@
 namespace {
 
 constexpr double kUnitsPerPoint = 96.0 / 72.0;
-// Text is measured on a 72 dpi image at ten times its size, without hinting, so widths scale.
-constexpr double kMeasureScale = 10;
+// Text is measured on a 72 dpi image at kTextScale times its size, without hinting, so widths scale.
+constexpr double kMeasureScale = kTextScale;
 
 QString withoutPrefix(const QString& name) {
     const int dot = int(name.lastIndexOf(u'.'));
     return (dot < 0 ? name : name.mid(dot + 1)).trimmed();
 }
 
-// A Qt font of the family a template names: a foundry in brackets ("helvetica [urw]") is dropped,
-// and a family the system lacks falls back on a sans-serif one.
-QFont familyFont(const QString& family) {
+// The family the system draws for a family a template names: a foundry in brackets
+// ("helvetica [urw]") is dropped, and a family the system lacks is replaced by a metric-compatible
+// stand-in when there is one. Asking the font database is slow, so every name is looked up once.
+QString resolvedFamily(const QString& family) {
+    static QMutex mutex;
+    static QHash<QString, QString> known;
+    const QMutexLocker lock(&mutex);
+    if (auto it = known.constFind(family); it != known.constEnd())
+        return it.value();
     QString name = family;
     const int bracket = int(name.indexOf(u'['));
     if (bracket > 0)
         name = name.left(bracket).trimmed();
-    // Metric-compatible stand-ins for the usual families that the system may not have.
     static const std::map<QString, QStringList> standIns = {
         {QStringLiteral("helvetica"),
          {QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")}},
@@ -52,14 +60,17 @@ QFont familyFont(const QString& family) {
                     break;
                 }
     }
-    QFont font(name);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
+    if (known.size() >= 1024) // templates name few families; this only bounds odd ones
+        known.clear();
+    known.insert(family, name);
+    return name;
 }
 
-QFont measureFont(const ReportFont& f) {
-    QFont font = familyFont(f.family);
-    font.setPointSizeF(f.pointSize * kUnitsPerPoint * kMeasureScale);
+// A memo's font at `pointSize` (in the painter's or the measuring device's points).
+QFont qtFont(const ReportFont& f, double pointSize) {
+    QFont font(resolvedFamily(f.family));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
@@ -79,52 +90,118 @@ const QPaintDevice* measureDevice() {
     return &device;
 }
 
-double textWidth(const QFontMetricsF& fm, const QString& s) {
-    return fm.horizontalAdvance(s) / kMeasureScale;
+// What wrapping measures with, one per family, size and style: the font's metrics and the advances
+// of the Latin letters, signs and spaces (U+0020 to U+024F) one by one.
+class TextMeasure {
+public:
+    explicit TextMeasure(const QFont& font) : fm_(font, measureDevice()) {
+        for (char16_t c = 0; c < kLatinEnd; ++c)
+            advance_[c] = c < 0x20 ? -1 : fm_.horizontalAdvance(QChar(c));
+        slack_ = 0.15 * fm_.height();
+    }
+
+    // The width of a text in units.
+    double width(QStringView s) const { return fm_.horizontalAdvance(s.toString()) / kMeasureScale; }
+
+    // Whether a text is at most `limit` units wide. Shaping a text costs far more than adding up its
+    // characters' advances; for Latin text that sum, with room for kerning, bounds the shaped width,
+    // so a text well within the limit is not shaped at all.
+    bool fits(QStringView s, double limit) const {
+        double sum = 0;
+        for (const QChar c : s) {
+            if (c.unicode() >= kLatinEnd || advance_[c.unicode()] < 0)
+                return width(s) <= limit;
+            sum += advance_[c.unicode()];
+        }
+        if (sum * 1.02 + slack_ <= limit * kMeasureScale)
+            return true;
+        return width(s) <= limit;
+    }
+
+private:
+    static constexpr char16_t kLatinEnd = 0x250;
+    QFontMetricsF fm_;
+    std::array<double, kLatinEnd> advance_{};
+    double slack_ = 0;
+};
+
+std::shared_ptr<const TextMeasure> measureOf(const ReportFont& f) {
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const TextMeasure>> cache;
+    const QString key =
+        f.family + QChar(0x1f) + QString::number(f.pointSize) + QChar(0x1f) +
+        QString::number(int(f.bold) | int(f.italic) << 1 | int(f.underline) << 2 | int(f.strikeOut) << 3);
+    const QMutexLocker lock(&mutex);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return it.value();
+    auto m = std::make_shared<const TextMeasure>(qtFont(f, f.pointSize * kUnitsPerPoint * kMeasureScale));
+    if (cache.size() >= 1024)
+        cache.clear();
+    cache.insert(key, m);
+    return m;
 }
 
-// Splits a paragraph after spaces and after ". , -" into pieces that can end a line.
-QStringList breakPieces(const QString& text) {
-    QStringList pieces;
-    QString cur;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        cur += c;
-        const bool nextIsSpace = i + 1 < text.size() && text[i + 1] == u' ';
-        if ((c == u' ' && !nextIsSpace) || ((c == u'.' || c == u',' || c == u'-') && !nextIsSpace)) {
-            pieces << cur;
-            cur.clear();
-        }
-    }
-    if (!cur.isEmpty())
-        pieces << cur;
-    return pieces;
+// A line may end after a run of spaces and after ". , -" that no space follows: the position after it.
+bool breaksAfter(QStringView text, qsizetype i) {
+    const QChar c = text[i];
+    const bool nextIsSpace = i + 1 < text.size() && text[i + 1] == u' ';
+    return !nextIsSpace && (c == u' ' || c == u'.' || c == u',' || c == u'-');
 }
 
-QStringList wrapParagraph(const QString& text, const QFontMetricsF& fm, double width) {
-    if (text.isEmpty() || textWidth(fm, text) <= width)
-        return {text};
-    QStringList lines;
-    QString line;
-    for (const QString& piece : breakPieces(text)) {
-        if (textWidth(fm, (line + piece).trimmed()) <= width || line.isEmpty()) {
-            line += piece;
-        } else {
-            lines << line.trimmed();
-            line = piece;
-        }
-        // A piece wider than the box is broken inside.
-        while (textWidth(fm, line.trimmed()) > width && line.trimmed().size() > 1) {
-            int n = int(line.size()) - 1;
-            while (n > 1 && textWidth(fm, line.left(n)) > width)
-                --n;
-            lines << line.left(n);
-            line = line.mid(n);
-        }
+// Appends the lines of one paragraph broken to `width`, at most until `out` holds `maxLines` lines.
+// Each line is found by measuring prefixes of doubling length from the length of the line before,
+// then halving the interval between one that fits and one that does not (the width of a prefix grows
+// with its length), so a word of n characters costs O(n log n), not O(n^2).
+void wrapParagraph(QStringView text, const TextMeasure& measure, double width, qsizetype maxLines,
+                   QStringList& out) {
+    const qsizetype n = text.size();
+    if (n == 0) {
+        out << QString();
+        return;
     }
-    if (!line.trimmed().isEmpty() || lines.isEmpty())
-        lines << line.trimmed();
-    return lines;
+    auto fits = [&](qsizetype from, qsizetype to) {
+        return measure.fits(text.mid(from, to - from).trimmed(), width);
+    };
+    // Most paragraphs fit on one line: one measurement (a very long one is never measured whole).
+    if (n <= 4096 && fits(0, n)) {
+        out << text.toString();
+        return;
+    }
+    qsizetype pos = 0, guess = 8;
+    while (pos < n && out.size() < maxLines) {
+        // The longest prefix from pos that fits, at least one character: from the length of the line
+        // before, steps that double while it fits, then steps that halve.
+        qsizetype good = pos + 1, bad = n + 1, step = std::max<qsizetype>(1, guess - 1);
+        while (good < n) {
+            const qsizetype next = std::min(n, good + step);
+            if (!fits(pos, next)) {
+                bad = next;
+                break;
+            }
+            good = next;
+            step *= 2;
+        }
+        while (bad - good > 1) { // good fits, bad does not
+            const qsizetype mid = good + (bad - good) / 2;
+            (fits(pos, mid) ? good : bad) = mid;
+        }
+        guess = good - pos;
+        if (good == n) {
+            out << (pos == 0 ? text.toString() : text.mid(pos).trimmed().toString());
+            return;
+        }
+        // Back to the last place where a line may end; inside a word when there is none.
+        qsizetype end = good;
+        while (end > pos && !breaksAfter(text, end - 1))
+            --end;
+        if (end == pos) {
+            end = good;
+            if (text[end].isLowSurrogate() && end - 1 > pos) // never between the halves of a character
+                --end;
+        }
+        out << text.mid(pos, end - pos).trimmed().toString();
+        pos = end;
+    }
 }
 
 // Rows of a band: a dataset the program offers, a number of empty rows, or none.
@@ -193,10 +270,12 @@ BandType footerTypeOf(int level) {
 
 class Preparer : public ExpressionContext {
 public:
-    Preparer(const ReportTemplate& t, const ReportData& d, const QDateTime& now, int totalPages)
-        : t_(t), data_(d), now_(now), totalPages_(totalPages) {}
+    Preparer(const ReportTemplate& t, const ReportData& d, const QDateTime& now, int totalPages,
+             const ReportLimits& limits)
+        : t_(t), data_(d), now_(now), totalPages_(totalPages), limits_(limits) {}
 
     PreparedReport run() {
+        out_.warnings = t_.warnings;
         for (const TemplatePage& page : t_.pages)
             runPage(page);
         if (page_)
@@ -293,7 +372,12 @@ private:
             ds = data_.mainDataset;
         }
         if (!ds.isEmpty() && ds[0] >= u'1' && ds[0] <= u'9') {
-            r.virtualRows = ds.toInt();
+            // Rows beyond what the pages could take (a row takes at least one unit) are never read:
+            // one of them is enough to fail the page limit.
+            const qint64 most = qint64(limits_.maxPages) * std::max(1, design_->heightUnits) + 1;
+            bool ok = false;
+            const qint64 rows = ds.toLongLong(&ok);
+            r.virtualRows = int(std::min(ok ? rows : 0, most));
             return r;
         }
         r.binding = binding(ds);
@@ -324,20 +408,31 @@ private:
             }
         // Band type order, then top to bottom, decides which band takes an object.
         std::stable_sort(ordered.begin(), ordered.end(), [](const BandInfo* a, const BandInfo* b) {
-            if (a->band->bandType != b->band->bandType)
-                return int(a->band->bandType) < int(b->band->bandType);
             return a->band->rect.top() < b->band->rect.top();
         });
+        byType_.assign(size_t(BandType::None) + 1, {});
+        for (BandInfo* b : ordered)
+            byType_[size_t(b->band->bandType)].push_back(b);
+        // Per type, the lowest bottom edge reached so far going down: the first band holding a y is
+        // found by halving instead of trying every band.
+        std::vector<std::vector<qint64>> reach(byType_.size());
+        for (size_t t = 0; t < byType_.size(); ++t) {
+            qint64 most = std::numeric_limits<qint64>::min();
+            for (const BandInfo* b : byType_[t]) {
+                most = std::max(most, qint64(b->band->rect.top()) + b->band->rect.height());
+                reach[t].push_back(most);
+            }
+        }
         for (const ReportObject& o : page.objects) {
             if (o.isBand())
                 continue;
             BandInfo* home = nullptr;
-            for (BandInfo* b : ordered) {
-                const QRect& r = b->band->rect;
-                if (o.rect.top() >= r.top() && o.rect.top() <= r.top() + r.height()) {
-                    home = b;
-                    break;
-                }
+            const qint64 y = o.rect.top();
+            for (size_t t = 0; t < byType_.size() && !home; ++t) {
+                const auto it = std::lower_bound(reach[t].begin(), reach[t].end(), y);
+                const size_t i = size_t(it - reach[t].begin());
+                if (i < byType_[t].size() && byType_[t][i]->band->rect.top() <= y)
+                    home = byType_[t][i];
             }
             if (home)
                 home->members.push_back(&o);
@@ -347,7 +442,7 @@ private:
         // Headers pair with the first data band of their level below them, footers with the last
         // above; a detail band belongs to the nearest data band one level up above it.
         for (int level = 0; level < 3; ++level) {
-            std::vector<BandInfo*> data = ofType(dataTypeOf(level));
+            const std::vector<BandInfo*>& data = ofType(dataTypeOf(level));
             for (BandInfo* d : data)
                 d->rows = rowsOf(*d->band);
             for (BandInfo* h : ofType(headerTypeOf(level)))
@@ -364,7 +459,7 @@ private:
                     }
             if (level == 0)
                 continue;
-            std::vector<BandInfo*> parents = ofType(dataTypeOf(level - 1));
+            const std::vector<BandInfo*>& parents = ofType(dataTypeOf(level - 1));
             for (BandInfo* d : data) {
                 BandInfo* parent = parents.empty() ? nullptr : parents.front();
                 for (BandInfo* p : parents)
@@ -376,18 +471,10 @@ private:
         }
     }
 
-    std::vector<BandInfo*> ofType(BandType t) const {
-        std::vector<BandInfo*> v;
-        for (const auto& b : bands_)
-            if (b->band->bandType == t)
-                v.push_back(b.get());
-        std::stable_sort(v.begin(), v.end(), [](const BandInfo* a, const BandInfo* b) {
-            return a->band->rect.top() < b->band->rect.top();
-        });
-        return v;
-    }
+    // The bands of a type, top to bottom.
+    const std::vector<BandInfo*>& ofType(BandType t) const { return byType_[size_t(t)]; }
     BandInfo* first(BandType t) const {
-        const auto v = ofType(t);
+        const auto& v = ofType(t);
         return v.empty() ? nullptr : v.front();
     }
 
@@ -480,12 +567,14 @@ private:
         const QRect& br = b.band->rect;
         int height = br.height();
         std::vector<int> needed;
+        const bool stretched = b.flags() & kBandStretched;
         for (const ReportObject* o : b.members) {
             PreparedItem item{*o};
             item.object.rect.moveTop(o->rect.top() - br.top());
             if (o->kind == ObjectKind::Memo)
-                fillMemo(item.object);
-            if (o->kind == ObjectKind::Memo && (b.flags() & kBandStretched) && o->visible) {
+                fillMemo(item.object, stretched);
+            // A rotated memo's lines stack across it, so they do not make the band taller.
+            if (o->kind == ObjectKind::Memo && stretched && o->visible && o->angle != 90) {
                 const MemoMetrics m = MemoMetricsOf(item.object);
                 const int need =
                     int(std::ceil(item.object.rect.top() + item.object.memo.size() * m.pitch + 2 * m.vInset));
@@ -512,17 +601,37 @@ private:
         return laid;
     }
 
-    void fillMemo(ReportObject& o) {
+    // The lines of a memo that can be seen: a memo that grows with its band shows no more than a page
+    // holds, one at the top of its box no more than its box holds. (Centred and bottom text shows
+    // its middle or its end, so it keeps every line.)
+    qsizetype visibleLines(const ReportObject& o, bool grows) const {
+        const double pitch = MemoMetricsOf(o).pitch;
+        const int extent = grows && o.angle != 90 ? design_->heightUnits
+                           : o.angle == 90        ? o.rect.width()
+                                                  : o.rect.height();
+        if (!grows && o.layout != VLayout::Top)
+            return std::numeric_limits<qsizetype>::max();
+        return qsizetype(std::max(0, extent) / pitch) + 2;
+    }
+
+    // The memo's text as printed: its own lines with their bracketed parts filled (the program's data
+    // lines as they stand), wrapped, and only as many lines as can be seen.
+    void fillMemo(ReportObject& o, bool grows) {
+        const qsizetype most = visibleLines(o, grows);
         QStringList paragraphs;
-        for (const QString& line : o.memo) {
-            const QString text = SubstituteLine(line, *this, o.format, o.formatStr);
-            paragraphs << text.split(u'\n');
+        for (qsizetype i = 0; i < o.memo.size() && paragraphs.size() < most; ++i) {
+            const QString& line = o.memo[i];
+            if (i >= o.dataLinesFrom)
+                paragraphs << line.split(u'\n');
+            else
+                paragraphs << SubstituteLine(line, *this, o.format, o.formatStr).split(u'\n');
         }
         if ((o.flags & kMemoHideZero) && paragraphs.size() == 1) {
             if (const auto d = ReportValue::str(paragraphs.front()).asNumber(); d && *d == 0)
                 paragraphs = QStringList{QString()};
         }
-        o.memo = WrapMemoLines(o, paragraphs);
+        o.memo = WrapMemoLines(o, paragraphs, most);
+        o.dataLinesFrom = std::numeric_limits<qsizetype>::max();
     }
 
     // A band in the flow: a new page first when it does not fit above the page footer.
@@ -534,12 +643,15 @@ private:
         if (dataBand)
             currentBand_ = dataBand;
         Laid laid = layBand(b);
-        if (y_ + laid.height > bottom_ && !pageEmpty()) {
+        // A page takes no more bands than it has units, so that rows of no height still fill pages
+        // and the page limit holds for them.
+        if ((y_ + laid.height > bottom_ || bandsOnPage_ >= design_->heightUnits) && !pageEmpty()) {
             newPage();
             laid = layBand(b); // page-dependent texts change
         }
         place(laid, y_);
         y_ += laid.height;
+        ++bandsOnPage_;
         if (b.flags() & kBandNewPageAfter)
             breakPending_ = true;
     }
@@ -571,15 +683,15 @@ private:
     void placeFree(const ReportObject& o) {
         PreparedItem item{o};
         if (o.kind == ObjectKind::Memo)
-            fillMemo(item.object);
+            fillMemo(item.object, false);
         page_->items.push_back(std::move(item));
     }
 
-    bool pageEmpty() const { return y_ <= afterHeaders_; }
+    bool pageEmpty() const { return y_ <= afterHeaders_ && bandsOnPage_ == 0; }
 
     void startPage(bool firstOfDesign) {
-        if (int(out_.pages.size()) >= kMaxReportPages)
-            throw ReportError(texts::ReportTooLong(kMaxReportPages).toStdString());
+        if (int(out_.pages.size()) >= limits_.maxPages)
+            throw ReportError(texts::ReportTooLong(limits_.maxPages).toStdString());
         PreparedPage p;
         p.widthUnits = design_->widthUnits;
         p.heightUnits = design_->heightUnits;
@@ -591,6 +703,7 @@ private:
         firstOfDesign_ = firstOfDesign;
         breakPending_ = false;
         contentOnPage_ = false;
+        bandsOnPage_ = 0;
         y_ = design_->marginTop;
         const int footerHeight =
             pageFooter_ && pageFooter_->printable() ? pageFooter_->band->rect.height() : 0;
@@ -633,6 +746,7 @@ private:
     const ReportData& data_;
     QDateTime now_;
     int totalPages_;
+    ReportLimits limits_;
     PreparedReport out_;
 
     const TemplatePage* design_ = nullptr;
@@ -651,6 +765,9 @@ private:
     int y_ = 0;
     int bottom_ = 0;
     int afterHeaders_ = 0;
+    int bandsOnPage_ = 0;
+    std::vector<std::vector<BandInfo*>> byType_ =
+        std::vector<std::vector<BandInfo*>>(size_t(BandType::None) + 1);
 
     const ReportDatasetBinding* current_ = nullptr;
     BandInfo* currentBand_ = nullptr;
@@ -686,34 +803,34 @@ MemoMetrics MemoMetricsOf(const ReportObject& memo) {
     return m;
 }
 
-QStringList WrapMemoLines(const ReportObject& memo, const QStringList& paragraphs) {
-    if (!(memo.flags & kMemoWordWrap))
-        return paragraphs;
+double MemoLineWidth(const ReportObject& memo) {
     const MemoMetrics m = MemoMetricsOf(memo);
-    const double width = memo.rect.width() - 2 * m.hInset - 1;
-    if (width <= 1)
-        return paragraphs;
-    const QFontMetricsF fm(measureFont(memo.font), measureDevice());
+    // A rotated memo's lines run up its height.
+    return (memo.angle == 90 ? memo.rect.height() : memo.rect.width()) - 2 * m.hInset - 1;
+}
+
+QStringList WrapMemoLines(const ReportObject& memo, const QStringList& paragraphs, qsizetype maxLines) {
+    const double width = MemoLineWidth(memo);
+    if (!(memo.flags & kMemoWordWrap) || width <= 1)
+        return paragraphs.size() > maxLines ? paragraphs.mid(0, maxLines) : paragraphs;
+    const auto measure = measureOf(memo.font);
     QStringList out;
-    for (const QString& p : paragraphs)
-        out << wrapParagraph(p, fm, width);
+    for (const QString& p : paragraphs) {
+        if (out.size() >= maxLines)
+            break;
+        wrapParagraph(p, *measure, width, maxLines, out);
+    }
     return out;
 }
 
 QFont ReportQFont(const ReportFont& f, double deviceDpiY) {
-    QFont font = familyFont(f.family);
-    font.setPointSizeF(f.pointSize * kUnitsPerPoint * 72.0 / deviceDpiY);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeOut);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return qtFont(f, f.pointSize * kUnitsPerPoint * kTextScale * 72.0 / deviceDpiY);
 }
 
-PreparedReport PrepareReport(const ReportTemplate& report, const ReportData& data, const QDateTime& now) {
-    PreparedReport first = Preparer(report, data, now, 0).run();
+PreparedReport PrepareReport(const ReportTemplate& report, const ReportData& data, const QDateTime& now,
+                             const ReportLimits& limits) {
+    PreparedReport first = Preparer(report, data, now, 0, limits).run();
     if (!report.doublePass)
         return first;
-    return Preparer(report, data, now, int(first.pages.size())).run();
+    return Preparer(report, data, now, int(first.pages.size()), limits).run();
 }

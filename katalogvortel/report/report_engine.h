@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 class Dataset;
@@ -59,10 +60,17 @@ struct PreparedReport {
 // Safety limit: a report that would need more pages fails to prepare.
 inline constexpr int kMaxReportPages = 5000;
 
+struct ReportLimits {
+    // More pages than this and the report fails to prepare. A page takes at most as many bands as it
+    // is units high, and a dataset of empty rows ("80") no more rows than the pages can take.
+    int maxPages = kMaxReportPages;
+};
+
 // Lays the report out. `now` is the moment printed by DATE and TIME. Throws ReportError (or the
 // dataset's DbError) when the report cannot be prepared.
 PreparedReport PrepareReport(const ReportTemplate& report, const ReportData& data,
-                             const QDateTime& now = QDateTime::currentDateTime());
+                             const QDateTime& now = QDateTime::currentDateTime(),
+                             const ReportLimits& limits = {});
 
 // Text geometry of memos in template units, shared by layout and painting.
 struct MemoMetrics {
@@ -71,8 +79,15 @@ struct MemoMetrics {
     double pitch = 15;
 };
 MemoMetrics MemoMetricsOf(const ReportObject& memo);
-// The memo's lines as printed: each paragraph broken to the box width when the memo wraps.
-QStringList WrapMemoLines(const ReportObject& memo, const QStringList& paragraphs);
-// Font of a memo for a painter whose logical unit is one template unit on a device of that
-// vertical resolution (dots per inch).
+// The width a memo's lines may take: the box width less the insets (the height for a rotated memo).
+double MemoLineWidth(const ReportObject& memo);
+// The memo's lines as printed: each paragraph broken to the line width when the memo wraps; no more
+// than `maxLines` lines (those after them could never be seen).
+QStringList WrapMemoLines(const ReportObject& memo, const QStringList& paragraphs,
+                          qsizetype maxLines = std::numeric_limits<qsizetype>::max());
+// Text is measured and painted at this many times its size: a font's pixel size is a whole number,
+// and at ten times the size the rounding is too small to move a word out of its box.
+inline constexpr double kTextScale = 10;
+// Font of a memo for a painter whose logical unit is 1/kTextScale template unit on a device of that
+// vertical resolution (dots per inch): the very font that wrapping measures with.
 QFont ReportQFont(const ReportFont& font, double deviceDpiY);

@@ -2,6 +2,7 @@
 
 #include "base/message_texts.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -66,44 +67,70 @@ void fillBox(QPainter& p, const ReportObject& o) {
         p.fillRect(QRectF(o.rect.left(), o.rect.top(), o.rect.width(), o.rect.height()), o.fill);
 }
 
-void paintMemo(QPainter& p, const ReportObject& o) {
+// The range [first, last) of lines, stacked `pitch` apart from `start`, that reach into [from, to).
+std::pair<qsizetype, qsizetype> linesWithin(qsizetype count, double start, double pitch, double from,
+                                            double to) {
+    const double a = std::floor((from - start) / pitch), b = std::ceil((to - start) / pitch);
+    const auto clamp = [count](double v) { return qsizetype(std::clamp(v, 0.0, double(count))); };
+    return {clamp(a), clamp(b)};
+}
+
+// `page` is the sheet in units: lines outside it or outside the box are not drawn at all.
+void paintMemo(QPainter& p, const ReportObject& o, const QRectF& page) {
     fillBox(p, o);
     drawFrame(p, o);
     if (o.memo.isEmpty())
         return;
     const MemoMetrics m = MemoMetricsOf(o);
     const QRectF box(o.rect.left(), o.rect.top(), o.rect.width(), o.rect.height());
-    p.save();
-    p.setClipRect(box, Qt::IntersectClip);
-    p.setFont(ReportQFont(o.font, p.device()->logicalDpiY()));
-    p.setPen(o.font.color.isValid() ? o.font.color : QColor(Qt::black));
+    const QRectF visible = box.intersected(page);
+    if (visible.isEmpty())
+        return;
     const double block = o.memo.size() * m.pitch;
     double y = box.top() + m.vInset;
     if (o.layout == VLayout::Center)
         y = box.top() + (box.height() - block) / 2;
     else if (o.layout == VLayout::Bottom)
         y = box.bottom() - m.vInset - block;
-    const int align = o.align == HAlign::Right    ? Qt::AlignRight
-                      : o.align == HAlign::Center ? Qt::AlignHCenter
-                                                  : Qt::AlignLeft;
+    const double lineWidth = MemoLineWidth(o);
+    const auto [first, last] = linesWithin(o.memo.size(), y, m.pitch, visible.top(), visible.bottom());
+    // Wrapped lines are as wide as the box at most; when every line drawn also lies wholly inside
+    // the box, nothing needs clipping (a clip costs the PDF a state of its own for every memo).
+    const bool fitsBox = o.angle != 90 && (o.flags & kMemoWordWrap) && lineWidth > 1 &&
+                         y + double(first) * m.pitch >= box.top() &&
+                         y + double(last) * m.pitch <= box.bottom();
+    p.save();
+    if (!fitsBox)
+        p.setClipRect(box, Qt::IntersectClip);
+    p.setFont(ReportQFont(o.font, p.device()->logicalDpiY()));
+    p.setPen(o.font.color.isValid() ? o.font.color : QColor(Qt::black));
+    // Drawn at kTextScale times the size on a painter scaled down as much: the font then has exactly
+    // the size that the lines were measured with. Each line sits on its baseline, centred in its pitch.
+    const QFontMetricsF fm = p.fontMetrics();
+    const double baseline = (m.pitch * kTextScale - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+    const auto draw = [&](double x, double top, const QString& line) {
+        double left = x * kTextScale;
+        if (o.align != HAlign::Left) {
+            const double room = lineWidth * kTextScale - fm.horizontalAdvance(line);
+            left += o.align == HAlign::Right ? room : room / 2;
+        }
+        p.drawText(QPointF(left, top * kTextScale + baseline), line);
+    };
     if (o.angle == 90) {
         // Rotated counter-clockwise: lines run bottom to top, stacked from the left.
+        const auto [from, to] =
+            linesWithin(o.memo.size(), box.left() + m.vInset, m.pitch, visible.left(), visible.right());
         p.translate(box.left(), box.bottom());
         p.rotate(-90);
-        double x = m.vInset;
-        for (const QString& line : o.memo) {
-            const QRectF lineBox(m.hInset, x, box.height() - 2 * m.hInset - 1, m.pitch);
-            p.drawText(lineBox, align | Qt::AlignVCenter | Qt::TextDontClip, line);
-            x += m.pitch;
-        }
+        p.scale(1 / kTextScale, 1 / kTextScale);
+        for (qsizetype i = from; i < to; ++i)
+            draw(m.hInset, m.vInset + double(i) * m.pitch, o.memo[i]);
         p.restore();
         return;
     }
-    for (const QString& line : o.memo) {
-        const QRectF lineBox(box.left() + m.hInset, y, box.width() - 2 * m.hInset - 1, m.pitch);
-        p.drawText(lineBox, align | Qt::AlignVCenter | Qt::TextDontClip, line);
-        y += m.pitch;
-    }
+    p.scale(1 / kTextScale, 1 / kTextScale);
+    for (qsizetype i = first; i < last; ++i)
+        draw(box.left() + m.hInset, y + double(i) * m.pitch, o.memo[i]);
     p.restore();
 }
 
@@ -157,7 +184,7 @@ void PaintReportPage(QPainter& painter, const PreparedPage& page, const QRectF& 
     for (const PreparedItem& it : page.items) {
         switch (it.object.kind) {
         case ObjectKind::Memo:
-            paintMemo(painter, it.object);
+            paintMemo(painter, it.object, QRectF(0, 0, page.widthUnits, page.heightUnits));
             break;
         case ObjectKind::Picture:
             paintPicture(painter, it.object);

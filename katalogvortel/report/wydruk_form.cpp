@@ -5,7 +5,9 @@
 #include "ui_wydruk_form.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QListWidgetItem>
+#include <QScreen>
 
 TWydrukForm::TWydrukForm(QWidget* AOWNER) : KvWindow(AOWNER), ui(std::make_unique<Ui::WydrukForm>()) {
     ui->setupUi(this);
@@ -39,6 +41,12 @@ TWydrukForm* TWydrukForm::CREATECZESCI(QWidget* AOWNER, const QString& PID_CZESC
 
 void TWydrukForm::ShowModal() {
     setWindowModality(Qt::ApplicationModal);
+    // The dialog's own place on the screen, unless that is off every screen (then the system places
+    // it over its owner).
+    const QRect place(kDesignPosition, frameGeometry().size().expandedTo(size()));
+    const QScreen* screen = QGuiApplication::screenAt(place.topLeft());
+    if (screen && screen->availableGeometry().contains(place))
+        move(kDesignPosition);
     show();
     ui->Button1->setFocus();
 }

@@ -5,6 +5,7 @@
 // another run. A dialog belongs to the window that created it and goes with it.
 #include "base/kvwindow.h"
 
+#include <QPoint>
 #include <QStringList>
 
 #include <memory>
@@ -28,8 +29,10 @@ public:
     // File names of the device's drawings, in the order in which they are offered.
     QStringList NAMESLIST;
 
-    // Shows the dialog application-modal and returns at once.
+    // Shows the dialog application-modal and returns at once, at kDesignPosition when the whole
+    // dialog fits on a screen there.
     void ShowModal();
+    static constexpr QPoint kDesignPosition{450, 291};
 
     // One print run: false previews, true prints directly.
     void PRINT(bool BPRINT);

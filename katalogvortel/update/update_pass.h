@@ -2,7 +2,9 @@
 // The update pass behind the update window's hidden button (`Button1Click`), run by the update worker:
 // unpacks the package into the staging folder `rir/` of the program folder, copies the package's
 // `files/` tree over the program folder and merges the package database into the catalogue
-// database. Plain code without windows: the log lines leave through a callback.
+// database. Each pass starts from a clean staging folder and, whichever way it ends, leaves in it
+// only `rir/bin/`, which the launcher takes. Plain code without windows: the log lines leave
+// through a callback.
 #include "update/package_unpack.h"
 #include "update/table_merge.h"
 
@@ -34,9 +36,9 @@ enum class PassEnd {
 // The line that reports a refused or damaged package.
 std::string PackageRefusedLine(const std::string& reason);
 
-// Runs one pass. A failure that ends the pass (a statement that cannot be prepared, a file that
-// cannot be written, a batch that cannot be committed) leaves as an exception; the batches
-// committed before it stay.
+// Runs one pass. A file of `files/` that is not copied gets a log line and the pass goes on. A
+// failure that ends the pass (a statement that cannot be prepared, a batch that cannot be
+// committed) leaves as an exception; the batches committed before it stay.
 PassEnd RunUpdatePass(const std::string& packagePath, const PassSite& site, const LogSink& log,
                       const StopCheck& stop = {}, const PassSettings& settings = {});
 

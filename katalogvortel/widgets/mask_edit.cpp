@@ -69,6 +69,16 @@ void MaskEdit::KeepCursorInReach() {
 
 void MaskEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    // By keyboard the line edit puts the cursor on the mask's first position, where typing would
+    // overwrite what is there: it goes to the first empty position instead.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason) {
+        const int first = FirstEmptyPosition();
+        if (first >= 0 && !hasSelectedText())
+            setCursorPosition(first);
+        return;
+    }
     KeepCursorInReach();
 }
 

@@ -496,6 +496,30 @@ TEST_F(CarryOverTest, ALockHeldPastTheBusyTimeoutStopsTheRunAndTheNextRunCarries
     EXPECT_EQ(prices("baza11.db"), kCarriedPrices);
 }
 
+// A batch that cannot be written at its commit (a full disk shows there; here a reader keeps the
+// file from being written) is reported as every other failure of the whole file.
+TEST_F(CarryOverTest, ABatchThatCannotBeCommittedIsReportedInTheFormOfTheOtherFileFailures) {
+    makeDb("baza.db", kPreviousData);
+    makeDb("baza11.db", kCurrentData);
+    std::unique_ptr<Database> other;
+    std::unique_ptr<Statement> reading;
+    HookedConsole hooked("2 Pompa\n", [&] {
+        other = std::make_unique<Database>("baza11.db");
+        reading = std::make_unique<Statement>(*other, "select * from czesci");
+        ASSERT_TRUE(reading->step());
+    });
+    std::ostream console(&hooked);
+    auto r = run({}, "/opt/vortel/rir.exe", &console);
+    expectReport(hooked.text(),
+                 kHead + kHeaders + "     Order details rewrite\n1 Filtr\n1 Uszczelka\n2 Pompa\n",
+                 wholeFile("DATASETNEW: database is locked."));
+    EXPECT_TRUE(r.started.empty());
+    EXPECT_EQ(r.exitCode, 1);
+    reading.reset();
+    other.reset();
+    EXPECT_TRUE(dump("baza11.db", "zamowienie_e").empty());
+}
+
 TEST_F(CarryOverTest, AFullDiskRollsBackTheBatchUnderWayAndTheNextRunCarriesTheRest) {
     // Lines big enough that each needs a page of its own.
     makeDb("baza.db", kPreviousData + std::string("UPDATE zamowienie_e SET code = printf('%.3000c', 'x');"));

@@ -4,16 +4,14 @@
 // TextMark in place of that argument and split there.
 #include <QString>
 
-#include <string>
-
 inline const QString TextMark = QStringLiteral("\x01");
 
 // The words before the argument: TextBefore(texts::PackageDamaged(TextMark)).
-inline std::string TextBefore(const QString& text) {
-    return text.section(TextMark, 0, 0).toStdString();
+inline QString TextBefore(const QString& text) {
+    return text.section(TextMark, 0, 0);
 }
 
 // The words after the argument: TextAfter(texts::EntryLeavesStaging(TextMark)).
-inline std::string TextAfter(const QString& text) {
-    return text.section(TextMark, 1).toStdString();
+inline QString TextAfter(const QString& text) {
+    return text.section(TextMark, 1);
 }

@@ -372,6 +372,65 @@ TEST(Launcher, UnwritableInstalledVersionKeepsTheCopyAndStartsNothing) {
     expectOnly(folder.path(), {"sakt.dat", "rir", "rir.exe"});
 }
 
+// Programs unpacked without their run bits are installed runnable, and the staged files are gone
+// once the version is recorded; a program that cannot be installed records nothing and starts
+// nothing, so the next start tries again.
+TEST(Launcher, InstallsEveryProgramRunnableBeforeTheVersionIsRecorded) {
+    struct Case {
+        const char* name;
+        fs::perms staged;
+        fs::perms installed;
+    };
+    const fs::perms rw_r_r =
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms rwx_r_x_r_x =
+        rw_r_r | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+    const Case cases[] = {
+        {"stored 0644", rw_r_r, rwx_r_x_r_x},
+        {"stored 0600", rw, rw | fs::perms::owner_exec},
+        {"stored 0755", rwx_r_x_r_x, rwx_r_x_r_x},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        writeFile(folder / "sakt.dat", "1.2");
+        writeFile(folder / "katalogvortel.exe", "old catalogue");
+        for (const char* name : {"rir.exe", "katalogvortel.exe", "Notes.TXT"}) {
+            writeFile(folder / "rir/bin" / name, std::string("new ") + name);
+            fs::permissions(folder / "rir/bin" / name, c.staged);
+        }
+        const Outcome run = runIn(folder);
+        EXPECT_TRUE(run.boxes.empty());
+        EXPECT_EQ(run.started, std::vector<std::string>{folder.withSeparator() + "rir.exe"});
+        EXPECT_EQ(readFile(folder / "ver.dat"), "1.2\r\n");
+        for (const char* name : {"rir.exe", "katalogvortel.exe"}) {
+            EXPECT_EQ(readFile(folder / name), std::string("new ") + name);
+            EXPECT_EQ(fs::status(folder / name).permissions(), c.installed) << name;
+        }
+        EXPECT_EQ(fs::status(folder / "Notes.TXT").permissions(), c.staged); // no program
+        expectOnly(folder / "rir/bin", {});
+    }
+
+    // A program that does not fit: no version recorded, nothing started, the staged files kept.
+    TempFolder folder;
+    writeFile(folder / "sakt.dat", "1.2");
+    writeFile(folder / "ver.dat", "1.1\r\n");
+    writeFile(folder / "rir/bin/katalogvortel.exe", "a new catalogue that is too long");
+    const Outcome run = [&] {
+        FileSizeLimit limit(8);
+        return runIn(folder);
+    }();
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_NE(run.boxes[0].second.find("\"katalogvortel.exe\""), std::string::npos) << run.boxes[0].second;
+    EXPECT_TRUE(run.started.empty());
+    EXPECT_EQ(readFile(folder / "ver.dat"), "1.1\r\n");
+    EXPECT_FALSE(fs::exists(folder / "katalogvortel.exe"));
+    expectOnly(folder / "rir/bin", {"katalogvortel.exe"});
+    expectOnly(folder.path(), {"sakt.dat", "ver.dat", "rir"});
+}
+
 TEST(Launcher, AStagedVersionFileThatIsNoTextFileStopsBeforeAnything) {
     TempFolder folder;
     fs::create_symlink("/dev/zero", folder / "sakt.dat");

@@ -3,6 +3,7 @@
 #include "device_fixture.h"
 
 #include "base/kvwindow.h"
+#include "base/window_calls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -223,7 +224,7 @@ TEST_F(DeviceWindow, TheExplodedViewNeedsACurrentDevice) {
 
 TEST_F(DeviceWindow, DevicesOfAPartByName) {
     SearchBox()->setText("xyz");
-    CallByName("urzadzenia_form", "wyp_liste_z", "1100.001");
+    calls::ShowDevicesUsing("1100.001");
     EXPECT_TRUE(urzadzenia_form->isVisible());
     EXPECT_EQ(SearchBox()->text(), "");
     EXPECT_EQ(Devices(), (Names{"Convector CH-2000", "Gas cabinet GC-20"}));
@@ -256,7 +257,7 @@ TEST_F(DeviceWindow, APartThatNoDeviceUsesClosesTheWindow) {
     }
     // Called by name, the window is shown again afterwards, with the empty list.
     ClearBoxes();
-    CallByName("urzadzenia_form", "wyp_liste_z", "N/A");
+    calls::ShowDevicesUsing("N/A");
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{TLUM[text::DeviceNotFound]}));
     EXPECT_TRUE(urzadzenia_form->isVisible());
     EXPECT_EQ(List()->topLevelItemCount(), 0);

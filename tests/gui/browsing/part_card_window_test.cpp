@@ -4,6 +4,7 @@
 
 #include "base/kvwindow.h"
 #include "base/parametry.h"
+#include "base/window_calls.h"
 #include "browsing/list_description.h"
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
@@ -22,7 +23,7 @@ protected:
 
     // Opens the card as a caller's handler does: the part code, then the caller's list.
     void Open(const QString& code, const ListDescription& list) {
-        RunHandler([&] { CallByName("czesc_e", "wyp_dane", code, "wyp_dataset", list.encode()); });
+        RunHandler([&] { calls::OpenPartCard(code, list.encode()); });
     }
     void OpenFromDevice(const QString& code, int device) {
         Open(code, ListDescription::deviceParts(QString::number(device)));

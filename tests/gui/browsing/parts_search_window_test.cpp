@@ -4,6 +4,7 @@
 
 #include "base/kvwindow.h"
 #include "base/parametry.h"
+#include "base/window_calls.h"
 #include "browsing/list_description.h"
 #include "browsing/urzadzenia_form.h"
 #include "orders/dod_form.h"
@@ -17,8 +18,8 @@ namespace {
 class DeviceWindowStandIn : public KvWindow {
 public:
     DeviceWindowStandIn() {
-        setObjectName(QStringLiteral("urzadzenia_form"));
-        RegisterOperation(QStringLiteral("wyp_liste_z"), [this](const QString& code) { codes << code; });
+        setObjectName(calls::DeviceWindow);
+        RegisterOperation(calls::ListDevicesUsingOperation, [this](const QString& code) { codes << code; });
     }
     QStringList codes;
 };

@@ -235,8 +235,19 @@ TEST_F(ArchiveTest, ItOpensCentredOverTheOrderWindowAsItsTransient) {
     OpenArchive();
     ASSERT_NE(farch_zam->windowHandle(), nullptr);
     EXPECT_EQ(farch_zam->windowHandle()->transientParent(), dod_form->windowHandle());
+    // A dialog-type child of the order window: kept over it by every window manager, without
+    // minimise or maximise buttons.
+    EXPECT_EQ(farch_zam->parentWidget(), dod_form);
+    EXPECT_EQ(farch_zam->windowType(), Qt::Dialog);
+    EXPECT_FALSE(farch_zam->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     const QPoint offset = farch_zam->frameGeometry().center() - dod_form->frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+}
+
+TEST_F(ArchiveTest, EveryControlShowsItsContentWholeAtTheOpeningSize) {
+    ThreeSentOrders();
+    OpenArchive();
+    ExpectContentsShownWhole(farch_zam);
 }
 
 TEST(ArchivePlacement, CentredOverTheOwnerAndKeptOnItsScreen) {

@@ -7,16 +7,50 @@
 #include "orders/dod_form.h"
 #include "orders/farch_zam.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTest>
 
 #include <string>
 #include <vector>
+
+// Every visible label, button, group box, spin box and one-line edit of `window` is at least as wide
+// as its content (a line edit: its current text).
+inline void ExpectContentsShownWhole(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->parentWidget() == nullptr ||
+            qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            continue;
+        int need = -1;
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.lineWidth =
+                edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+            const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+            const int room = contents.width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+            need = edit->fontMetrics().horizontalAdvance(edit->text()) + (edit->width() - room);
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) {
+            EXPECT_GE(w->height(), label->heightForWidth(w->width())) << w->objectName().toStdString();
+            continue;
+        } else if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
+            need = w->sizeHint().width();
+        } else if (qobject_cast<QGroupBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+            need = w->minimumSizeHint().width();
+        }
+        EXPECT_GE(w->width(), need) << w->objectName().toStdString() << " \""
+                                    << w->property("text").toString().toStdString() << "\"";
+    }
+}
 
 class OrderTest : public GuiTest {
 protected:

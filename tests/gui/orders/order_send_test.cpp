@@ -51,7 +51,7 @@ protected:
 
 TEST_F(OrderSendTest, EmailCarriesTheWholeOrderAndArchivesIt) {
     QUrl opened;
-    dod_form->SetUrlOpener([&](const QUrl& url) {
+    dod_form->SetUrlOpener([&](const QUrl& url, const LateFailure&) {
         opened = url;
         return true;
     });
@@ -117,7 +117,7 @@ TEST_F(OrderSendTest, AnArchiveWriteThatFailsSendsNothingAndSaysSo) {
     folder.exec("create trigger readonly before update of stan on zamowienie begin "
                 "select raise(abort, 'attempt to write a readonly database'); end");
     int handedOver = 0;
-    dod_form->SetUrlOpener([&](const QUrl&) { return ++handedOver, true; });
+    dod_form->SetUrlOpener([&](const QUrl&, const LateFailure&) { return ++handedOver, true; });
     const std::string id = OpenId();
     Click(Btn("Button1"));
     EXPECT_EQ(handedOver, 0);
@@ -132,7 +132,7 @@ TEST_F(OrderSendTest, AnArchiveWriteThatFailsSendsNothingAndSaysSo) {
 
 TEST_F(OrderSendTest, AnOrderThatCouldNotBeReadCanBeNeitherSentNorChanged) {
     int handedOver = 0;
-    dod_form->SetUrlOpener([&](const QUrl&) { return ++handedOver, true; });
+    dod_form->SetUrlOpener([&](const QUrl&, const LateFailure&) { return ++handedOver, true; });
     dod_form->close();
     folder.exec("alter table zamowienie_e rename to lines_elsewhere");
     dod_form->show();
@@ -155,7 +155,7 @@ TEST_F(OrderSendTest, AnOrderThatCouldNotBeReadCanBeNeitherSentNorChanged) {
 }
 
 TEST_F(OrderSendTest, WhenNoMailProgramOpensTheUserIsToldAndTheOrderStaysOpen) {
-    dod_form->SetUrlOpener([](const QUrl&) { return false; });
+    dod_form->SetUrlOpener([](const QUrl&, const LateFailure&) { return false; });
     const std::string id = OpenId();
     Click(Btn("Button1"));
     ASSERT_EQ(Boxes().size(), 1u);
@@ -188,4 +188,92 @@ TEST_F(OrderSendTest, PrintingArchivesTheOrderAndACancelledDialogPrintsNothing) 
     EXPECT_EQ(folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::number(id)}),
               "2");
     EXPECT_NE(OpenId(), id);
+}
+
+// A print that fails (here: its file cannot be written) is no hand-over: the order stays open, the
+// user is told and no part of a file is left behind. A print that succeeds leaves a whole PDF.
+TEST_F(OrderSendTest, APrintThatFailsArchivesNothingAndSaysSo) {
+    QTemporaryDir dir;
+    QString target = dir.filePath("no such folder/order.pdf");
+    dod_form->SetPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        return true;
+    });
+    const std::string id = OpenId();
+    Click(Btn("Button3"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::Message);
+    EXPECT_TRUE(Boxes()[0].text.startsWith(texts::OrderNotPrinted(QString()).section(' ', 0, 2)))
+        << Boxes()[0].text.toStdString();
+    EXPECT_TRUE(Boxes()[0].text.contains(target)) << Boxes()[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(OpenId(), id);
+    EXPECT_EQ(ArchivedCount(), "0");
+    EXPECT_EQ(Lines().size(), 2u);
+
+    target = dir.filePath("order.pdf");
+    Click(Btn("Button3"));
+    QFile pdf(target);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(ArchivedCount(), "1");
+}
+
+// A mail program still starting when the wait ended counts as handed over; when it fails after
+// all, the order is open again, or, when it has moved on, the user is told it was not sent.
+TEST_F(OrderSendTest, AMailProgramThatFailsLatePutsTheOrderBackOrSaysItWasNotSent) {
+    for (const bool movedOn : {false, true}) {
+        SCOPED_TRACE(movedOn ? "moved on" : "not moved on");
+        ClearBoxes();
+        LateFailure late;
+        dod_form->SetUrlOpener([&](const QUrl&, const LateFailure& lateFailure) {
+            late = lateFailure;
+            return true;
+        });
+        const std::string id = OpenId();
+        Click(Btn("Button1"));
+        ASSERT_TRUE(late);
+        EXPECT_EQ(ArchivedCount(), "1");
+        EXPECT_TRUE(Boxes().empty());
+        if (movedOn)
+            AddByCode("2000.001", 1);
+        late();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].kind, msg::Kind::Message);
+        if (!movedOn) {
+            EXPECT_EQ(Boxes()[0].text, texts::MailNotHandedOverOrderOpenAgain());
+            EXPECT_EQ(OpenId(), id);
+            EXPECT_EQ(ArchivedCount(), "0");
+            EXPECT_EQ(Grid()->model()->rowCount(), 2);
+            EXPECT_EQ(Edit("Edit2")->text(), "A/17");
+            EXPECT_TRUE(Btn("Button1")->isEnabled());
+        } else {
+            EXPECT_EQ(Boxes()[0].text, texts::MailNotHandedOverOrderArchived("A/17"));
+            EXPECT_EQ(
+                folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::number(id)}),
+                "2");
+            EXPECT_EQ(Grid()->model()->rowCount(), 1); // the new order as it was
+        }
+    }
+}
+
+TEST_F(OrderSendTest, AnOrderTooLargeForAnEmailIsNotHandedOverAndTheUserIsToldToPrintIt) {
+    const std::string id = OpenId();
+    folder.exec("with recursive n(i) as (select 3 union all select i + 1 from n where i < 3502) "
+                "insert into zamowienie_e (id_zamowienie, poz, code, cena, ilosc, wartosc, nazwa) "
+                "select ?, i, '1100.070', 12.5, 1, 12.5, 'Heating element 230 V / 2000 W' from n",
+                {SqlValue::number(id)});
+    dod_form->close();
+    ShowOrder();
+    int handedOver = 0;
+    dod_form->SetUrlOpener([&](const QUrl&, const LateFailure&) { return ++handedOver, true; });
+    Click(Btn("Button1"));
+    EXPECT_EQ(handedOver, 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, texts::OrderTooLargeForMail());
+    EXPECT_EQ(OpenId(), id);
+    EXPECT_EQ(ArchivedCount(), "0");
 }

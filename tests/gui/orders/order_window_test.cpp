@@ -2,11 +2,14 @@
 #include "order_fixture.h"
 
 #include "app/app.h"
+#include "base/message_texts.h"
 #include "base/parametry.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QLayout>
 #include <QPlainTextEdit>
 
 namespace {
@@ -343,6 +346,46 @@ TEST_F(OrderTest, AWindows1250ZamDatKeepsItsPolishLettersAndIsWrittenBackInUtf8)
     EXPECT_EQ(ReadFile(file), QString::fromUtf8("Zakład Łódź\r\nul. Żółta 5").toUtf8());
 }
 
+// A "zam.dat" that is no regular file or is too large is reported; the order window opens all the
+// same, and nothing waits on it or grows.
+TEST_F(OrderTest, AZamDatThatCannotBeReadIsReportedAndTheWindowOpens) {
+    const QString file = folder.path() + "zam.dat";
+    ASSERT_TRUE(QFile::link("/dev/zero", file));
+    AddPart("1000.001", "Knob", "1");
+    ShowOrder("1000.001");
+    EXPECT_TRUE(dod_form->isVisible());
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{texts::PurchaserFileNotRegular(file)});
+    EXPECT_TRUE(Btn("Button2")->isEnabled());
+    Click(Btn("Button2"));
+    EXPECT_EQ(Lines().size(), 1u);
+}
+
+// The order window opens at a size where every control shows its content whole, in the build's
+// language: the captions, the date "2026-12-17" and an order number of the full 15 characters.
+TEST_F(OrderTest, EveryControlShowsItsContentWholeAtTheOpeningSize) {
+    ShowOrder();
+    Edit("Edit4")->setText("2026-12-17");
+    Edit("Edit2")->setText("ZAM/2026/0017/X");
+    ExpectContentsShownWhole(dod_form);
+}
+
+TEST_F(OrderTest, EachFieldIsNamedByItsLabel) {
+    ShowOrder();
+    QAccessible::setActive(true);
+    const std::pair<const char*, const char*> fields[] = {
+        {"Label1", "Edit1"}, {"Label2", "Edit3"},   {"Label4", "Edit4"},
+        {"Label6", "Edit2"}, {"Label3", "Memo1"},   {"Label5", "Memo2"},
+        {"Label9", "Edit5"}, {"Label8", "DBEdit7"}, {"Label7", "DBEdit8"},
+    };
+    for (const auto& [label, field] : fields) {
+        QWidget* w = Ctl<QWidget>(dod_form, field);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr) << field;
+        EXPECT_EQ(a->text(QAccessible::Name), Ctl<QLabel>(dod_form, label)->text()) << field;
+    }
+    QAccessible::setActive(false);
+}
+
 // ---- an open order whose id is no whole number ----
 
 TEST_F(OrderTest, AnOpenOrderWhoseIdIsNoWholeNumberIsPassedOverAndLeftAlone) {
@@ -390,11 +433,68 @@ TEST_F(OrderTest, ACodeTypedAfterTheLookupIsNotAddedUntilChangeIsPressed) {
     EXPECT_TRUE(Btn("Button2")->isEnabled());
     Click(Btn("Button2"));
     EXPECT_EQ(Lines(), std::vector<std::string>{"1 1200.099 20.0 1 20.0"});
+}
 
-    // In change-quantity mode the code box does not matter to "Apply".
+// Typing into the code box in change-quantity mode leaves that mode as well: no button then acts
+// on a part other than the one the code box shows.
+TEST_F(OrderTest, ACodeTypedInChangeQuantityModeLeavesNoButtonActingOnAnotherPart) {
+    AddPart("1100.070", "Burner", "10");
+    AddPart("1200.099", "Valve", "20");
+    ShowOrder("1100.070");
+    Click(Btn("Button2"));
     Click(Btn("Button6"));
-    QTest::keyClicks(code, "1");
+    ASSERT_EQ(Btn("Button2")->text(), TLUM[text::Apply]);
+    QLineEdit* code = Edit("Edit3");
+    code->setFocus();
+    code->selectAll();
+    QTest::keyClicks(code, "1200099");
+    EXPECT_EQ(dod_form->FORM_STAN, 0);
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
+    EXPECT_FALSE(Btn("Button2")->isEnabled());
+    dod_form->Button2Click(); // even if it were pressed
+    EXPECT_EQ(Lines(), std::vector<std::string>{"1 1100.070 10.0 1 10.0"});
+
+    Click(Btn("Button8"));
+    Click(Btn("Button2"));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1100.070 10.0 1 10.0", "2 1200.099 20.0 1 20.0"}));
+}
+
+// However the window opens, and whenever loading the order fails, it is in add mode with the add
+// button as the looked-up part allows: a quantity mode left from before never applies to a line.
+TEST_F(OrderTest, OpeningOrAFailedLoadAlwaysLeavesTheQuantityMode) {
+    AddPart("1000.001", "Knob", "1");
+    ShowOrder("1000.001");
+    Click(Btn("Button2"));
+    Click(Btn("Button2"));
+    Grid()->selectRow(1);
+    Click(Btn("Button6"));
+    ASSERT_EQ(dod_form->FORM_STAN, 1);
+    Click(Btn("Button5"));
+
+    // The order cannot be read: the window opens with an error, in add mode.
+    folder.exec("alter table zamowienie_e rename to lines_elsewhere");
+    ShowOrder();
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(dod_form->FORM_STAN, 0);
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
+    EXPECT_FALSE(Btn("Button2")->isEnabled());
+    folder.exec("alter table lines_elsewhere rename to zamowienie_e");
+    Quantity()->setValue(9);
+    dod_form->Button2Click(); // even if it were pressed
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1000.001 1.0 1 1.0", "2 1000.001 1.0 1 1.0"}));
+
+    // Opening again after quantity mode, the order readable: add mode too.
+    Click(Btn("Button5"));
+    ShowOrder("1000.001");
+    Click(Btn("Button6"));
+    ASSERT_EQ(dod_form->FORM_STAN, 1);
+    Click(Btn("Button5"));
+    ShowOrder("1000.001");
+    EXPECT_EQ(dod_form->FORM_STAN, 0);
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
     EXPECT_TRUE(Btn("Button2")->isEnabled());
+    Click(Btn("Button2"));
+    EXPECT_EQ(Lines().size(), 3u);
 }
 
 TEST_F(OrderTest, AClickIntoTheEmptyCodeMaskTypesFromItsFirstPosition) {
@@ -419,12 +519,24 @@ TEST_F(OrderTest, AClickIntoTheEmptyCodeMaskTypesFromItsFirstPosition) {
     QTest::mouseClick(code, Qt::LeftButton, {}, QPoint(3, code->height() / 2));
     EXPECT_EQ(code->cursorPosition(), 0);
 
-    // Focus from the keyboard goes to the first empty position as well.
+    // Focus from the keyboard goes to the first empty position as well, so that typing goes on
+    // after what is there ("12", Tab, Shift+Tab, "34" gives "1234.").
     code->clear();
     code->setCursorPosition(8);
     Quantity()->setFocus();
     code->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(code->cursorPosition(), 0);
+    QTest::keyClicks(code, "12");
+    QTest::keyClick(code, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), code);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), code);
+    EXPECT_EQ(code->cursorPosition(), 2);
+    QTest::keyClicks(code, "34");
+    EXPECT_EQ(code->text(), "1234.");
+    Quantity()->setFocus();
+    code->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(code->cursorPosition(), 5);
 }
 
 TEST_F(OrderTest, AfterALookupTheQuantityHasTheFocusAndTabRunsCodeChangeQuantityAdd) {

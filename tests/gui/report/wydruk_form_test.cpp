@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 
@@ -82,6 +83,13 @@ protected:
 };
 
 } // namespace
+
+TEST_F(WydrukTest, TheDialogOpensAtItsOwnPlaceWhenThatIsOnTheScreen) {
+    TWydrukForm* f = DevicePrint({});
+    const QRect screen = f->screen()->availableGeometry();
+    ASSERT_TRUE(screen.contains(QRect(TWydrukForm::kDesignPosition, f->frameGeometry().size())));
+    EXPECT_EQ(f->pos(), TWydrukForm::kDesignPosition);
+}
 
 TEST_F(WydrukTest, ADeviceWithoutDrawingsOffersTheTickedPartsListOnly) {
     TWydrukForm* f = DevicePrint({});

@@ -242,6 +242,28 @@ INSTANTIATE_TEST_SUITE_P(
             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file of the package that reaches for the catalogue's journal is not copied: its line reaches the
+// log, the other files are copied, and the catalogue stays sound.
+TEST_F(UpdateWindowTest, AFileThatIsNotCopiedIsLoggedAndTheRunEnds) {
+    const std::string dir = folder.path().toStdString();
+    const std::string before = Catalogue("select count(*) from urzadzenia");
+    demo::writeZip(dir + "journal.zip",
+                   {{"files/baza11.db-journal", demo::ZipEntry::Kind::File, std::string(512, '\xd9'), {}, {}},
+                    {"files/ok.txt", demo::ZipEntry::Kind::File, "ok", {}, {}}});
+    Choose(dir + "journal.zip");
+    rir_form->show();
+    ClickLoad();
+    WaitForIdle();
+    EXPECT_EQ(LogLines(),
+              (QStringList{QString(), texts::FileNotCopied(QStringLiteral("files/baza11.db-journal"),
+                                                           texts::NotCopiedDatabaseFile())}));
+    EXPECT_FALSE(fs::exists(dir + "baza11.db-journal"));
+    EXPECT_TRUE(fs::exists(dir + "ok.txt"));
+    EXPECT_EQ(Catalogue("pragma integrity_check"), "ok");
+    EXPECT_EQ(Catalogue("select count(*) from urzadzenia"), before);
+    EXPECT_TRUE(CloseWindow());
+}
+
 TEST_F(UpdateWindowTest, StopUpdateEndsARunAtABatchBoundaryAndLoadingAgainCompletesIt) {
     // A large catalogue of its own, in the test's program folder.
     const std::string dir = folder.path().toStdString() + "large/";

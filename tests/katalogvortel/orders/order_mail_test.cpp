@@ -4,9 +4,11 @@
 #include "orders/order_mail.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 #include <QUrlQuery>
 
@@ -216,7 +218,7 @@ TEST_F(OrderMailTest, OpenerGetsTheUrlAndItsAnswerIsReturned) {
     for (const bool answer : {true, false}) {
         QUrl seen;
         int calls = 0;
-        const bool opened = OpenOrderMail(order, QString(), [&](const QUrl& url) {
+        const bool opened = OpenOrderMail(order, QString(), [&](const QUrl& url, const LateFailure&) {
             seen = url;
             ++calls;
             return answer;
@@ -258,6 +260,36 @@ TEST(UrlOpener, TheOpenersExitStatusDecides) {
     QFile f(seen);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), url.toEncoded()); // one argument, as encoded, no shell between
+
+    // One still running after the wait is watched: its failure is reported later, its success not.
+    struct Late {
+        const char* name;
+        QByteArray body;
+        bool failure;
+    } late[] = {
+        {"fails later", "sleep 0.5; exit 4", true},
+        {"crashes later", "sleep 0.5; kill -9 $$", true},
+        {"succeeds later", "sleep 0.5; exit 0", false},
+    };
+    for (const Late& c : late) {
+        SCOPED_TRACE(c.name);
+        int failures = 0;
+        QElapsedTimer watch;
+        watch.start();
+        EXPECT_TRUE(RunUrlOpener(script(c.name, c.body), url, 100, [&] { ++failures; }));
+        EXPECT_LT(watch.elapsed(), 450); // the caller is not kept waiting
+        QTest::qWait(1500);
+        EXPECT_EQ(failures, c.failure ? 1 : 0);
+    }
+}
+
+// An order whose e-mail would not fit into one program argument is not handed to the desktop.
+TEST_F(OrderMailTest, AnOrderTooLargeForOneArgumentDoesNotFit) {
+    OrderSheet order = sampleOrder();
+    EXPECT_TRUE(OrderMailFits(order, "orders@example.com"));
+    order.lines.assign(3500, {"1", "1100.070", "Heating element 230 V / 2000 W", "12.5", "1", "12.5"});
+    EXPECT_GT(OrderMailEncodedUrl(order, "orders@example.com").size(), kMaxMailUrlBytes);
+    EXPECT_FALSE(OrderMailFits(order, "orders@example.com"));
 }
 
 } // namespace

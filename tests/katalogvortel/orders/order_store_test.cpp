@@ -1,9 +1,12 @@
 // Plain units of the orders: line values, remarks, number display, "zam.dat", the grid model.
+#include "base/message_texts.h"
+#include "orders/order_error.h"
 #include "orders/order_store.h"
 #include "orders/purchaser_file.h"
 #include "program_folder.h"
 #include "widgets/dataset_model.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
+#include <limits>
+
+#include <sys/stat.h>
 
 TEST(OrderLineValue, IsQuantityTimesPriceWithoutRoundingToCents) {
     struct Case {
@@ -89,6 +96,76 @@ TEST(PurchaserFile, WritesCrLfBetweenLinesAndNothingAfterTheLast) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray(c.bytes)) << c.memo;
         EXPECT_EQ(purchaser_file::Read(path).value_or("<none>"), memo) << c.memo;
+    }
+    // A text that begins with a byte order mark keeps it behind a signature of its own.
+    const QString marked = QChar(0xFEFF) + QStringLiteral("Jan");
+    purchaser_file::Write(path, marked);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFJan"));
+    EXPECT_EQ(purchaser_file::Read(path).value_or("<none>"), marked);
+}
+
+TEST(PurchaserFile, ASignatureAtTheStartIsNoText) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zam.dat");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBFJan\r\n");
+    f.close();
+    EXPECT_EQ(purchaser_file::Read(path).value_or("<none>"), "Jan\n");
+}
+
+// Only a regular file of at most 1 MiB is read; a pipe, a device or a larger file is an error that
+// names the file, and nothing waits or grows.
+TEST(PurchaserFile, OnlyARegularFileOfAtMostOneMebibyteIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zam.dat");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString error; // empty: read
+    } cases[] = {
+        {"largest",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(purchaser_file::kMaxBytes, 'x'));
+         },
+         {}},
+        {"one byte more",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("x");
+         },
+         texts::PurchaserFileTooLarge(path, "1 MiB")},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         texts::PurchaserFileNotRegular(path)},
+        {"link to an endless device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         texts::PurchaserFileNotRegular(path)},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); }, texts::PurchaserFileNotRegular(path)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) != "one byte more") {
+            QFile::remove(path);
+            QDir(path).removeRecursively();
+        }
+        c.make();
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(purchaser_file::Read(path).value_or("<none>").size(), purchaser_file::kMaxBytes);
+            continue;
+        }
+        try {
+            purchaser_file::Read(path);
+            ADD_FAILURE() << "read";
+        } catch (const OrderError& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), c.error);
+        }
+        if (std::string(c.name) == "pipe") { // neither does writing block on it
+            EXPECT_THROW(purchaser_file::Write(path, "x"), OrderError);
+        }
     }
 }
 
@@ -287,6 +364,135 @@ TEST_F(OrderStoreTest, ACommitThatFailsAfterTheHandOverSaysSoAndKeepsTheOrderOpe
     EXPECT_EQ(header(7), "0 0 0.0 n");
     // The connection is usable again.
     EXPECT_TRUE(order_store::FindOpenOrder(work).has_value());
+}
+
+TEST_F(OrderStoreTest, TheNextIdAfterTheLargestWholeNumberIsRefusedAndNothingIsCreated) {
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    addOrder(SqlValue::integer(largest - 1), 2);
+    EXPECT_EQ(order_store::NextOrderId(work).toStdString(), std::to_string(largest));
+    addOrder(SqlValue::integer(largest), 2);
+    EXPECT_THROW(order_store::NextOrderId(work), order_store::NoNextOrderIdError);
+    EXPECT_EQ(folder.scalar("select count(*) from zamowienie where stan=0"), "0");
+}
+
+// A quantity changes the open order's line only; an archived order's line with the same number
+// stays as it was.
+TEST_F(OrderStoreTest, AQuantityChangesTheOpenOrdersLineOnly) {
+    const std::function<void(Dataset&)> changes[] = {
+        [](Dataset& w) { order_store::UpdateLineQuantity(w, "2", "1", "4", "10"); },
+        [](Dataset& w) { order_store::ChangeLineQuantity(w, "2", "1", "4", "10", "N2", "r"); },
+    };
+    for (const auto& change : changes) {
+        folder.exec("delete from zamowienie");
+        folder.exec("delete from zamowienie_e");
+        addOrder(SqlValue::integer(1), 2, 1, 2.5);
+        addLine(1, 1, "archived", 2.5, 1);
+        addOrder(SqlValue::integer(2), 0, 1, 2.5);
+        addLine(2, 1, "open", 2.5, 1);
+        change(work);
+        EXPECT_EQ(folder.scalar("select ilosc||' '||wartosc from zamowienie_e where id_zamowienie=1"),
+                  "1 2.5");
+        EXPECT_EQ(header(1), "2 1 2.5 n");
+        EXPECT_EQ(folder.scalar("select ilosc||' '||wartosc from zamowienie_e where id_zamowienie=2"),
+                  "4 10.0");
+    }
+    EXPECT_EQ(header(2), "0 4 10.0 N2");
+}
+
+// The header's value is the sum of price times quantity, whatever value a line holds (a line
+// carried over can hold a stale value or none).
+TEST_F(OrderStoreTest, TheHeaderValueIsPriceTimesQuantityNotTheStoredLineValues) {
+    const std::function<void(Dataset&)> totals[] = {
+        [](Dataset& w) { order_store::StoreTotalsAndRenumber(w, "3"); },
+        [](Dataset& w) { order_store::StoreHeader(w, "3", "n", ""); },
+        [](Dataset& w) { order_store::AddLinesAndRenumber(w, "3", {}); },
+        [](Dataset& w) {
+            order_store::AddLine(w, "3", {"", "new", "1", "1", "1", "N"}, "n", "");
+        },
+    };
+    const double added[] = {0, 0, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        folder.exec("delete from zamowienie");
+        folder.exec("delete from zamowienie_e");
+        addOrder(SqlValue::integer(3), 0);
+        addLine(3, 1, "stale", 2.5, 2);
+        addLine(3, 2, "null", 4, 3);
+        folder.exec("update zamowienie_e set wartosc=999 where code='stale'");
+        folder.exec("update zamowienie_e set wartosc=NULL where code='null'");
+        totals[i](work);
+        EXPECT_EQ(folder.scalar("select ilosc||' '||wartosc from zamowienie where id_zamowienie=3"),
+                  (added[i] ? "6 " : "5 ") + std::to_string(int(17 + added[i])) + ".0");
+    }
+}
+
+// Each change of an order by the user is one transaction: a statement that fails takes back those
+// before it (the line added, the quantity changed, the archived lines deleted).
+TEST_F(OrderStoreTest, EachActionChangesAllOrNothing) {
+    const struct {
+        const char* name;
+        const char* refuse; // the trigger event that fails
+        std::function<void(Dataset&)> action;
+    } cases[] = {
+        {"add with header update", "update on zamowienie",
+         [](Dataset& w) {
+             order_store::AddLine(w, "4", {"", "new", "1", "1", "1", "N"}, "n", "");
+         }},
+        {"quantity with header update", "update on zamowienie",
+         [](Dataset& w) { order_store::ChangeLineQuantity(w, "4", "1", "9", "22.5", "n", ""); }},
+        {"archive delete", "delete on zamowienie", [](Dataset& w) { order_store::DeleteOrder(w, "4"); }},
+        {"renumbering", "update of poz on zamowienie_e",
+         [](Dataset& w) { order_store::StoreTotalsAndRenumber(w, "4"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.exec("drop trigger if exists refuse");
+        folder.exec("delete from zamowienie");
+        folder.exec("delete from zamowienie_e");
+        addOrder(SqlValue::integer(4), 2);
+        addLine(4, 1, "a", 2.5, 1);
+        addLine(4, 1, "b", 2.5, 1);
+        const std::string before = lines(4) + " | " + header(4) + " | " +
+                                   folder.scalar("select group_concat(ilosc) from zamowienie_e");
+        folder.exec(std::string("create trigger refuse before ") + c.refuse +
+                    " begin select raise(abort, 'refused'); end");
+        EXPECT_THROW(c.action(work), DbError);
+        EXPECT_EQ(lines(4) + " | " + header(4) + " | " +
+                      folder.scalar("select group_concat(ilosc) from zamowienie_e"),
+                  before);
+    }
+}
+
+// An archived order whose mail program failed late is put back to open only while nothing else
+// happened to it or to the new open order.
+TEST_F(OrderStoreTest, AnOrderIsReopenedOnlyWhileItHasNotMovedOn) {
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* number;
+        bool reopened;
+    } cases[] = {
+        {"nothing happened", [] {}, "N8", true},
+        {"the new order has a line", [&] { addLine(9, 1, "x"); }, "N8", false},
+        {"deleted from the archive", [&] { folder.exec("delete from zamowienie where id_zamowienie=8"); },
+         "N8", false},
+        {"its id now names another order", [] {}, "N7", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.exec("delete from zamowienie");
+        folder.exec("delete from zamowienie_e");
+        addOrder(SqlValue::integer(8), 0);
+        addLine(8, 1, "a");
+        order_store::CloseOrder(work, "8", "r", "N8");
+        addOrder(SqlValue::integer(9), 0);
+        c.meanwhile();
+        const std::string before =
+            folder.scalar("select group_concat(id_zamowienie||':'||stan, ' ') from zamowienie");
+        EXPECT_EQ(order_store::ReopenArchivedOrder(work, "8", c.number), c.reopened);
+        EXPECT_EQ(folder.scalar("select group_concat(id_zamowienie||':'||stan, ' ') from zamowienie"),
+                  c.reopened ? "8:0" : before);
+    }
 }
 
 TEST_F(OrderStoreTest, ReadingTheLinesLeavesTheCursorWhereItIs) {

@@ -1,8 +1,11 @@
 // Picture conversion: a JPEG written as a BMP of exactly its size and pixels.
 #include "report/jpg_to_bmp.h"
 
+#include "base/message_texts.h"
+
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -66,4 +69,46 @@ TEST(JpgToBmp, AMissingInputOrOutputFolderFails) {
     img.fill(Qt::gray);
     img.save(in, "JPG");
     EXPECT_THROW(TJPGtoBmp().CONVERT(in, dir.filePath("no/such/folder/o.bmp")), ReportError);
+}
+
+// An A4 drawing scanned at 600 dpi is converted and loaded into a picture object; a picture whose
+// header claims more pixels than the bound is refused before it is decoded, saying so.
+TEST(JpgToBmp, AScanOfAFullPageIsReadAndAnOversizedPictureIsRefusedByName) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("scan.jpg"), out = dir.filePath("repImg.bmp");
+    {
+        QImage scan(4960, 7016, QImage::Format_RGB888);
+        scan.fill(QColor(250, 250, 245));
+        ASSERT_TRUE(scan.save(in, "JPG", 50));
+    }
+    TJPGtoBmp().CONVERT(in, out);
+    ReportObject picture;
+    picture.LoadPicture(out);
+    EXPECT_EQ(picture.picture.size(), QSize(4960, 7016));
+
+    // A small JPEG whose frame header says 20000 x 20000.
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(small.save(&buffer, "JPG"));
+    QByteArray bytes = buffer.data();
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    for (qsizetype at : {sof + 5, sof + 7}) { // height, then width, big-endian
+        bytes[at] = char(20000 >> 8);
+        bytes[at + 1] = char(20000 & 0xFF);
+    }
+    const QString huge = dir.filePath("huge.jpg");
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    try {
+        TJPGtoBmp().CONVERT(huge, out);
+        FAIL() << "a picture of 400 million pixels was read";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), texts::PictureTooLarge(huge, 20000, 20000));
+    }
+    EXPECT_EQ(QImageReader(out).size(), QSize(4960, 7016)); // the earlier bitmap stays
 }

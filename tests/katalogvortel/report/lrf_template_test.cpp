@@ -1,6 +1,8 @@
 // Reading report templates: the six public sample templates and small templates written here.
 #include "report/lrf_template.h"
 
+#include "base/message_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -180,4 +182,33 @@ TEST(LrfTemplate, NumbersOutOfAnyPaperAreHeldWithoutOverflow) {
         EXPECT_EQ(m.gapX, c.gap) << c.gapX;
         EXPECT_EQ(t.pages[0].marginLeft, c.rect.left() > 0 ? c.rect.left() : 18) << c.left;
     }
+}
+
+TEST(LrfTemplate, ElementsNestedTooDeepAreRefusedWithoutRecursion) {
+    const QByteArray ok = "<CONFIG><LazReport>" + QByteArray("<a>").repeated(200) +
+                          QByteArray("</a>").repeated(200) + "</LazReport></CONFIG>";
+    EXPECT_NO_THROW(ParseReportTemplate(ok, "ok"));
+    for (int depth : {300, 150000}) {
+        const QByteArray xml =
+            "<CONFIG>" + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) + "</CONFIG>";
+        try {
+            ParseReportTemplate(xml, "deep.lrf");
+            ADD_FAILURE() << depth << " levels were read";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), texts::ReportTemplateTooDeep("deep.lrf", 256));
+        }
+    }
+}
+
+// Picture data that no reader decodes leaves an empty box, and the template says why once.
+TEST(LrfTemplate, AnUndecodablePictureIsAnEmptyBoxWithAWarning) {
+    const QByteArray xml = R"(<CONFIG><LazReport><Pages><Page1>
+<Object1><Name Value="Photo"/><Typ Value="gtPicture"/><Picture><Type Ext="jpg" Value="255"/>
+<Data Value="FFD8FFE000104A464946DEADBEEF"/></Picture></Object1>
+<Object2><Name Value="Logo"/><Typ Value="gtPicture"/><Picture><Type Value="0"/></Picture></Object2>
+</Page1></Pages></LazReport></CONFIG>)";
+    const ReportTemplate t = ParseReportTemplate(xml, "broken");
+    ASSERT_NE(t.FindObject("Photo"), nullptr);
+    EXPECT_TRUE(t.FindObject("Photo")->picture.isNull());
+    EXPECT_EQ(t.warnings, QStringList{texts::TemplatePictureUnreadable("Photo")});
 }

@@ -138,6 +138,30 @@ TEST_F(ReportDMTest, ADrawingIsConvertedShrunkOnlyWhenSmallerBothWaysAndNamedUnd
     EXPECT_TRUE(QFile::exists(FolderFile(folder, "temp/repImg.bmp")));
 }
 
+TEST_F(ReportDMTest, CatalogueTextsPrintAsStoredAndOnlyTheTemplatesOwnTextIsEvaluated) {
+    const QString deep = QString(3000, u'[') + "1" + QString(3000, u']');
+    WriteTemplate("SchematTab.lrf", memoXml(1, "NazwaUrzadzenia", "[DATE]") + memoXml(2, "Memo1", "x", 100));
+    WriteTemplate("SchematPicture.lrf",
+                  pictureXml(1, 400, 300) + memoXml(2, "Memo1", "Drawing [1+1]&#xA;", 400));
+    WriteJpeg(folder, "schemat/pump[1].jpg", 40, 30);
+    for (const QString& name : {QStringLiteral("Heater [DE] 2000 [1+1]"), deep}) {
+        catcher.previews.clear();
+        TReportDM dm;
+        dm.RIR_ID_URZADZENIA = "7";
+        dm.HEADERTEXT = name;
+        dm.SCHOWSCHEMATTAB();
+        dm.ADDPICT("pump[1].jpg");
+        dm.SHOWREPPICTURES();
+        ASSERT_EQ(catcher.previews.size(), 2u);
+        const QStringList list = catcher.previews[0].pages[0].ItemsNamed("NazwaUrzadzenia")[0]->object.memo;
+        ASSERT_FALSE(list.isEmpty());
+        EXPECT_EQ(list[0].left(6), name.left(6)); // what fits of a very long name, as it stands
+        EXPECT_TRUE(name.startsWith(list.join("")));
+        EXPECT_EQ(catcher.previews[1].pages[0].ItemsNamed("Memo1")[0]->object.memo,
+                  (QStringList{"Drawing 2", "pump[1].jpg"}));
+    }
+}
+
 TEST_F(ReportDMTest, TwoDrawingsGiveTwoPreviewsAndAMissingOneEndsTheRun) {
     WriteJpeg(folder, "schemat/a.jpg", 120, 80, Qt::red);
     WriteJpeg(folder, "schemat/b.jpg", 90, 60, Qt::blue);

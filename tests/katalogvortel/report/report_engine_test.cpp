@@ -172,3 +172,59 @@ TEST(ReportEngine, ALongTextWrapsAndItsStretchedRowGrows) {
     EXPECT_GE(rows[1]->object.rect.height(), lines * 15);
     EXPECT_EQ(rows[2]->object.rect.height(), 20);
 }
+
+namespace {
+
+ReportObject wrappingMemo(int width, int height, int angle = 0) {
+    ReportObject o;
+    o.kind = ObjectKind::Memo;
+    o.rect = QRect(0, 0, width, height);
+    o.flags = kMemoStretched | kMemoWordWrap;
+    o.angle = angle;
+    return o;
+}
+
+} // namespace
+
+// A word longer than its box is cut where it reaches the box edge, finding each cut by halving: a
+// word of 100 000 characters, or 400 codes joined by ";", wraps at once and loses no character.
+TEST(ReportEngine, AVeryLongWordIsCutToTheBoxWithoutLosingACharacter) {
+    QString codes;
+    for (int i = 0; i < 400; ++i)
+        codes += QStringLiteral("%1.%2;").arg(1000 + i).arg(i % 1000, 3, 10, QChar(u'0'));
+    const ReportObject o = wrappingMemo(160, 40);
+    for (const QString& word : {QString(100000, u'w'), codes, QString(3000, u'x') + " tail"}) {
+        const QStringList lines = WrapMemoLines(o, {word});
+        ASSERT_GT(lines.size(), 1);
+        EXPECT_EQ(lines.join("").remove(u' '), QString(word).remove(u' '));
+        if (word.front() != u'1') // a word of one letter: every cut line is full
+            for (const QString& l : lines.mid(0, lines.size() - 1))
+                EXPECT_EQ(l.size(), lines.front().size());
+    }
+    // No more lines than asked for: what could never be seen is not laid out.
+    EXPECT_EQ(WrapMemoLines(o, {QString(100000, u'w')}, 5).size(), 5);
+}
+
+// A memo turned by 90 degrees runs its lines up its height: a word that fits the height stays whole.
+TEST(ReportEngine, ARotatedMemoWrapsToItsHeight) {
+    EXPECT_EQ(WrapMemoLines(wrappingMemo(20, 120, 90), {"Code39"}), QStringList{"Code39"});
+    EXPECT_GT(WrapMemoLines(wrappingMemo(20, 120), {"Code39"}).size(), 1);
+    EXPECT_GT(WrapMemoLines(wrappingMemo(120, 20, 90), {"Code39"}).size(), 1);
+}
+
+// Rows of a band of no height still fill pages: a page takes no more bands than it has units, so the
+// page limit applies to them.
+TEST(ReportEngine, RowsOfNoHeightCountAgainstThePageLimit) {
+    const QByteArray xml = R"(<CONFIG><LazReport><Pages><Page1><PgSize Value="9"/>
+<Object1><Name Value="Rows"/><Typ Value="gtBand"/><BandType Value="btMasterData"/><Flags Value="48"/>
+<DatasetStr Value="3000"/><Size><Left Value="0"/><Top Value="100"/><Width Value="752"/><Height Value="0"/></Size></Object1>
+<Object2><Name Value="Text"/><Typ Value="gtMemo"/><Flags Value="3"/><Data><Memo Value="[LINE#]"/></Data>
+<Size><Left Value="40"/><Top Value="100"/><Width Value="160"/><Height Value="0"/></Size></Object2>
+</Page1></Pages></LazReport></CONFIG>)";
+    const ReportTemplate t = ParseReportTemplate(xml, "rows");
+    const PreparedReport r = PrepareReport(t, ReportData{});
+    ASSERT_EQ(r.pages.size(), 3u);
+    EXPECT_EQ(r.pages[0].ItemsNamed("Text").size(), 1071u);
+    EXPECT_EQ(r.pages[2].ItemsNamed("Text").back()->object.memo, QStringList{"3000"});
+    EXPECT_THROW(PrepareReport(t, ReportData{}, QDateTime::currentDateTime(), ReportLimits{2}), ReportError);
+}

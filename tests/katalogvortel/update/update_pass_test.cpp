@@ -9,6 +9,8 @@
 #include "generator.h"
 #include "update_package.h"
 
+#include "base/message_texts.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -119,7 +122,8 @@ TEST_F(PassTest, ARefusedPackageIsLoggedAndNothingIsCopiedOrMerged) {
     std::ofstream(root_ / "bad.zip") << "no zip";
     EXPECT_EQ(Run(root_ / "bad.zip"), PassEnd::Refused);
     ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_NE(lines_[0].find(TextBefore(texts::PackageDamaged(TextMark))), std::string::npos) << lines_[0];
+    EXPECT_NE(lines_[0].find(TextBefore(texts::PackageDamaged(TextMark)).toStdString()), std::string::npos)
+        << lines_[0];
 }
 
 TEST_F(PassTest, TheSamplePackageBringsItsDeviceKeepsPricesAndDeletes) {
@@ -162,13 +166,130 @@ TEST_F(PassTest, TheSamplePackageBringsItsDeviceKeepsPricesAndDeletes) {
     EXPECT_EQ(Fingerprint(db), after);
 }
 
-TEST_F(PassTest, APackageWithoutDatabaseMergesTheEarlierOneAgain) {
+// Everything below a folder, "relative" for each entry, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path().lexically_relative(folder).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Each pass starts from a clean staging folder and leaves only what the launcher needs: nothing of
+// an earlier package (its files, its database, the scratch folder of a killed run) is used again.
+TEST_F(PassTest, EachPassStartsFromACleanStagingFolderAndLeavesOnlyTheStagedPrograms) {
     demo::generate({prog_.string(), 60, 2, false});
     demo::writeSampleUpdate((root_ / "update.zip").string(), {60, 2});
     ASSERT_EQ(Run(root_ / "update.zip"), PassEnd::Finished);
+    EXPECT_EQ(Names(prog_ / "rir"), std::vector<std::string>{});
+
+    // Left by earlier passes and a killed run, and a program update not yet taken by the launcher.
+    std::ofstream(prog_ / "rir" / "baza11.db") << "an earlier package's database";
+    fs::create_directories(prog_ / "rir" / "files");
+    std::ofstream(prog_ / "rir" / "files" / "replayed.txt") << "from an earlier package";
+    fs::create_directories(prog_ / "rir" / ".unpacking-4242");
+    std::ofstream(prog_ / "rir" / ".unpacking-4242" / "big") << std::string(100000, 'b');
+    fs::create_directories(prog_ / "rir" / "bin");
+    std::ofstream(prog_ / "rir" / "bin" / "rir.exe") << "staged carry-over program";
+
     demo::writeZip((root_ / "files-only.zip").string(), {{"files/a.txt", ZipEntry::Kind::File, "a", {}, {}}});
-    EXPECT_EQ(Run(root_ / "files-only.zip"), PassEnd::Finished);
+    EXPECT_EQ(Run(root_ / "files-only.zip"), PassEnd::NoDatabase);
+    EXPECT_TRUE(lines_.empty());
+    EXPECT_EQ(ReadText(prog_ / "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(prog_ / "replayed.txt"));
+    EXPECT_EQ(Names(prog_ / "rir"), (std::vector<std::string>{"bin", "bin/rir.exe"}));
+}
+
+TEST_F(PassTest, AStagingFolderThatIsALinkIsNotUsed) {
+    fs::create_directories(root_ / "elsewhere");
+    std::ofstream(root_ / "elsewhere" / "keep.txt") << "keep";
+    fs::create_directory_symlink(root_ / "elsewhere", prog_ / "rir");
+    demo::writeZip((root_ / "p.zip").string(), {{"files/a.txt", ZipEntry::Kind::File, "a", {}, {}}});
+    EXPECT_EQ(Run(root_ / "p.zip"), PassEnd::Refused);
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(
+        lines_[0],
+        update::PackageRefusedLine(
+            texts::StagingFolderIsLink(QString::fromStdString((prog_ / "rir").string())).toStdString()));
+    EXPECT_EQ(Names(root_ / "elsewhere"), std::vector<std::string>{"keep.txt"});
+    EXPECT_FALSE(fs::exists(prog_ / "a.txt"));
+}
+
+// A package whose files/ reaches for the catalogue, its journal, the previous database or a program,
+// or holds a file that cannot be copied: those files are logged and skipped, the others copied, and
+// the merge gives the same catalogue as the package without them.
+TEST_F(PassTest, HostileFilesEntriesAreSkippedAndTheMergeGoesOn) {
+    demo::generate({prog_.string(), 60, 2, false});
+    const fs::path reference = root_ / "reference";
+    fs::copy(prog_, reference, fs::copy_options::recursive);
+    std::ofstream(prog_ / "baza.db") << "previous catalogue";
+    std::ofstream(prog_ / "uwagi") << "a file where a folder is needed";
+    const std::string orders = Scalar(site_.catalogueDatabase, "select count(*) from zamowienie_e");
+
+    // A hot rollback journal: a journal header that SQLite would play back over the catalogue.
+    std::string journal(512, '\0');
+    journal.replace(0, 8, "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7");
+    const std::string emptyDatabase = ReadText(prog_ / "baza11.db").substr(0, 4096);
+    demo::SampleUpdateSummary s = demo::writeSampleUpdate((root_ / "clean.zip").string(), {60, 2});
+    std::vector<ZipEntry> hostile = {
+        {"files/baza11.db-journal", ZipEntry::Kind::File, journal, {}, {}},
+        {"files/baza11.db", ZipEntry::Kind::File, emptyDatabase, {}, {}},
+        {"files/baza.db", ZipEntry::Kind::File, "no previous catalogue", {}, {}},
+        {"files/katalogvortel.exe", ZipEntry::Kind::File, "not a program", {}, {}},
+        {"files/uwagi/x.jpg", ZipEntry::Kind::File, "x", {}, {}},
+        {"files/notes.txt", ZipEntry::Kind::File, "copied", {}, {}},
+    };
+    // The clean package's own entries, then the hostile ones.
+    {
+        const fs::path unpacked = root_ / "unpacked";
+        update::UnpackPackage(root_ / "clean.zip", unpacked);
+        for (const auto& e : fs::recursive_directory_iterator(unpacked))
+            if (e.is_regular_file())
+                hostile.push_back({e.path().lexically_relative(unpacked).generic_string(),
+                                   ZipEntry::Kind::File,
+                                   {},
+                                   e.path().string(),
+                                   {}});
+    }
+    demo::writeZip((root_ / "hostile.zip").string(), hostile);
+
+    ASSERT_EQ(Run(root_ / "hostile.zip"), PassEnd::Finished);
     EXPECT_EQ(lines_.back(), "OK! ");
+    // One line for each file not copied, in the order the copy met them.
+    auto line = [](const char* entry, const QString& reason) {
+        return texts::FileNotCopied(QString::fromUtf8(entry), reason).toStdString();
+    };
+    const std::string notAFolder = line("files/uwagi/x.jpg", {});
+    std::vector<std::string> skipped;
+    for (const std::string& l : lines_)
+        if (l.rfind(notAFolder, 0) == 0)
+            skipped.push_back(notAFolder);
+        else if (l.find("files/") != std::string::npos)
+            skipped.push_back(l);
+    std::sort(skipped.begin(), skipped.end());
+    std::vector<std::string> expected = {line("files/baza11.db-journal", texts::NotCopiedDatabaseFile()),
+                                         line("files/baza11.db", texts::NotCopiedDatabaseFile()),
+                                         line("files/baza.db", texts::NotCopiedDatabaseFile()),
+                                         line("files/katalogvortel.exe", texts::NotCopiedProgramFile()),
+                                         notAFolder};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(skipped, expected);
+    EXPECT_EQ(ReadText(prog_ / "notes.txt"), "copied");
+    EXPECT_EQ(ReadText(prog_ / "baza.db"), "previous catalogue");
+    EXPECT_FALSE(fs::exists(prog_ / "baza11.db-journal"));
+    EXPECT_FALSE(fs::exists(prog_ / "katalogvortel.exe"));
+    EXPECT_EQ(Scalar(site_.catalogueDatabase, "pragma integrity_check"), "ok");
+    EXPECT_EQ(Scalar(site_.catalogueDatabase, "select count(*) from zamowienie_e"), orders);
+    EXPECT_EQ(Scalar(site_.catalogueDatabase,
+                     "select count(*) from urzadzenia where description='" + s.newDeviceDescription + "'"),
+              "1");
+
+    // The same catalogue as the clean package gives.
+    site_.programFolder = reference.string() + "/";
+    site_.catalogueDatabase = (reference / "baza11.db").string();
+    ASSERT_EQ(Run(root_ / "clean.zip"), PassEnd::Finished);
+    EXPECT_EQ(Fingerprint((prog_ / "baza11.db").string()), Fingerprint(site_.catalogueDatabase));
 }
 
 // ---- crash trial ----
@@ -221,6 +342,9 @@ TEST(CrashTrial, APassKilledAnywhereLeavesASoundCatalogueAndARerunCompletesIt) {
         ASSERT_EQ(runner.exitCode(), 0) << runner.readAllStandardError().toStdString();
         EXPECT_EQ(Scalar(db, "pragma integrity_check"), "ok");
         EXPECT_TRUE(Fingerprint(db) == expected);
+        // The second pass removed what the killed one left in the staging folder.
+        for (const std::string& name : Names(work / "rir"))
+            EXPECT_EQ(name.rfind("bin", 0), 0u) << name;
     }
 }
 
