@@ -1,13 +1,13 @@
 // The main window, the Info window, the update window, the print-choice dialog and the message boxes
 // as they open: every control wide enough for its text in the build's language and inside its parent.
+#include "app/main_form.h"
+#include "app/nag_form.h"
+#include "base/messages.h"
+#include "base/parametry.h"
 #include "contact_settings.h"
 #include "gui_fixture.h"
 #include "layout_check.h"
 #include "report/wydruk_form.h"
-#include "app/main_form.h"
-#include "base/messages.h"
-#include "app/nag_form.h"
-#include "base/parametry.h"
 #include "update/rir_form.h"
 
 #include <QMessageBox>
