@@ -43,4 +43,21 @@ std::string executableFolder() {
     return folder;
 }
 
+bool isNameInsideFolder(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false; // a drive: "C:x" and "C:\\x" both leave the folder
+    size_t begin = 0;
+    while (begin <= name.size()) {
+        size_t end = name.find_first_of("/\\", begin);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(begin, end - begin, "..") == 0)
+            return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
 } // namespace progfolder

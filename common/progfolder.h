@@ -22,4 +22,10 @@ std::string executableFolder();
 // Everything up to and including the last path separator of a file name ("" when there is none).
 std::string folderOf(const std::string& fileName);
 
+// Whether a file name read from the catalogue (a drawing, a photo) names a file inside the folder it
+// is looked up in: not empty, not absolute (no leading slash or backslash, no drive "C:"), and no
+// ".." among its parts, slash and backslash both separating parts. Every picture name goes through this one
+// rule before a folder is put in front of it.
+bool isNameInsideFolder(const std::string& name);
+
 } // namespace progfolder

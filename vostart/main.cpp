@@ -10,8 +10,11 @@
 int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(vostart::AppTitle));
     QApplication app(argc, argv);
-    return vostart::runLauncher(
-        progfolder::executableFolder(), [](const std::string& title, const std::string& text) {
-            QMessageBox::critical(nullptr, QString::fromStdString(title), QString::fromStdString(text));
-        });
+    return vostart::runLauncher(progfolder::executableFolder(), [](const std::string& title,
+                                                                   const std::string& text) {
+        // The text names files and versions as found: shown as it stands, never as markup.
+        QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), QString::fromStdString(text));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    });
 }

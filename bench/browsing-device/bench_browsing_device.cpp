@@ -124,9 +124,8 @@ int main(int argc, char** argv) {
         DestroyWindows(); // the windows' datasets stay on one database file
         CreateWindows();
         urzadzenia_form->show();
-        urzadzenia_form->RIR_ID_URZADZENIA = device;
-        urzadzenia_form->Button1Click();
-        const double open = BestMs(7, [] { urzadzenia_form->Button1Click(); });
+        schemat_form->ShowDevice(device, QString());
+        const double open = BestMs(7, [&] { schemat_form->ShowDevice(device, QString()); });
 
         const ListDescription list = ListDescription::deviceParts(device);
         const SqlQuery partsQuery{list.statement(), list.params()};
@@ -150,7 +149,7 @@ int main(int argc, char** argv) {
         }
         std::printf("exploded view of device %s: %s drawings, %s rectangles, %zu parts-list rows\n",
                     qPrintable(device), pick.at(2).c_str(), pick.at(1).c_str(), rows);
-        Report("open the exploded view (Button1Click)", open, plainOpen);
+        Report("open the exploded view (ShowDevice)", open, plainOpen);
         const double memo = BestMs(7, [] { schemat_form->Wyp_liste(); });
         const double plainMemo = BestMs(7, [&] {
             PlainRead(sampleDb, partsQuery, texts);

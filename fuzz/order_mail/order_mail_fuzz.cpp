@@ -11,12 +11,12 @@
 namespace {
 
 // Texts are what a user can type or a database can hold: Unicode, here from any bytes as UTF-8.
-QString text(FuzzedDataProvider& in) {
+QString someText(FuzzedDataProvider& in) {
     return QString::fromStdString(in.ConsumeRandomLengthString());
 }
 
 QStringList lines(FuzzedDataProvider& in) {
-    return text(in).split(QLatin1Char('\n'));
+    return someText(in).split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -30,21 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         language = wanted;
     }
 
-    const QString recipient = text(in);
+    const QString recipient = someText(in);
     OrderSheet order;
-    order.number = text(in);
-    order.date = text(in);
+    order.captions = OrderCaptions::FromTextTable(TLUM);
+    order.number = someText(in);
+    order.date = someText(in);
     order.purchaserLines = lines(in);
     order.remarkLines = lines(in);
-    order.totalQuantity = text(in);
-    order.totalValue = text(in);
+    order.totalQuantity = someText(in);
+    order.totalValue = someText(in);
     const int lineCount = in.ConsumeIntegralInRange(0, 6);
     for (int i = 0; i < lineCount; ++i) {
         OrderSheetLine line;
         line.poz = QString::number(i + 1);
-        line.code = text(in);
-        line.nazwa = text(in);
-        line.ilosc = text(in);
+        line.code = someText(in);
+        line.nazwa = someText(in);
+        line.ilosc = someText(in);
         order.lines.push_back(line);
     }
 
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++fields;
     }
     FUZZ_CHECK(fields == 2, "the URL has a subject and a body and nothing else");
-    FUZZ_CHECK(subject == OrderMailSubject(), "the decoded subject is the subject");
+    FUZZ_CHECK(subject == OrderMailSubject(order.captions), "the decoded subject is the subject");
     if (body != OrderMailBody(order))
         std::fprintf(stderr, "body:    %s\ndecoded: %s\n",
                      OrderMailBody(order).toUtf8().toPercentEncoding().constData(),

@@ -147,6 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ec;
     for (fs::directory_iterator it(staging / "bin", ec), end; !ec && it != end; it.increment(ec))
         guard.launcherFiles.push_back(it->path().filename().string());
+    // What files/ holds; a package may hold names that look like a temporary copy's.
+    std::set<std::string> packaged;
+    for (fs::recursive_directory_iterator it(staging / update::FilesFolder, ec), end; !ec && it != end;
+         it.increment(ec))
+        packaged.insert(it->path().lexically_relative(staging / update::FilesFolder).generic_string());
     update::CopyTree(staging / update::FilesFolder, prog, guard, [](const std::string&) {});
     update::CleanStagingFolder(staging, {"bin"});
 
@@ -162,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         const std::string name = it->path().filename().string();
         FUZZ_CHECK(!fs::is_symlink(it->symlink_status()), "the copy makes no link");
-        FUZZ_CHECK(name.find(".kv-tmp-") == std::string::npos, "no temporary copy is left");
+        const bool database = it.depth() == 0 && (name == "baza11.db" || name == "baza.db");
+        FUZZ_CHECK(database || packaged.count(relative.generic_string()),
+                   "the copy makes only what files/ holds: no temporary copy is left");
         if (it.depth() == 0 && name != "baza11.db" && name != "baza.db")
             FUZZ_CHECK(!isProtectedName(name), "no file of a database is written");
         const std::string key = upper(name);

@@ -87,16 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string folded, folded2;
     for (const std::string& l : lines) {
         const price_list::PriceLine parts = price_list::SplitLine(l);
-        FUZZ_CHECK(parts.code.find(';') == std::string::npos, "the code holds no \";\"");
+        FUZZ_CHECK(parts.code.find(price_list::Separator) == std::string::npos, "the code holds no \";\"");
         FUZZ_CHECK(parts.price.find(',') == std::string::npos, "the price holds no \",\"");
         std::string expected = l;
-        const size_t semi = l.find(';');
-        std::replace(expected.begin() + std::ptrdiff_t(semi == std::string::npos ? 0 : semi), expected.end(),
-                     ',', '.');
-        const std::string joined =
-            l.find(';') == std::string::npos ? parts.price : parts.code + ";" + parts.price;
-        FUZZ_CHECK(parts.code.size() + parts.price.size() + (l.find(';') == std::string::npos ? 0 : 1) ==
-                       l.size(),
+        const size_t semi = l.find(price_list::Separator);
+        const bool separated = semi != std::string::npos;
+        std::replace(expected.begin() + std::ptrdiff_t(separated ? semi : 0), expected.end(), ',', '.');
+        const std::string joined = separated ? parts.code + price_list::Separator + parts.price : parts.price;
+        FUZZ_CHECK(parts.code.size() + parts.price.size() + (separated ? 1 : 0) == l.size(),
                    "code and price are the whole line");
         FUZZ_CHECK(joined == expected, "code, \";\" and price give the line back");
 

@@ -10,8 +10,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QTextDocument>
 
 namespace {
 // Operation names are looked up with ASCII letters folded to upper case; other characters stay.
@@ -47,6 +51,14 @@ void KvWindow::ShowOnTop() {
 }
 
 void KvWindow::showEvent(QShowEvent* event) {
+    // Labels show catalogue data too: never as markup, also labels made after the layout.
+    // (A tool tip is a label window of its own: its text is made plain where it is set.) Push
+    // buttons take Enter and keypad Enter when they have the focus, as users expect of a button.
+    for (QLabel* label : findChildren<QLabel*>())
+        if (!label->isWindow())
+            label->setTextFormat(Qt::PlainText);
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(true);
     QWidget::showEvent(event);
     // Restoring from minimised arrives as a spontaneous show; only our own show() counts.
     if (!event->spontaneous())
@@ -71,6 +83,17 @@ bool KvWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         RunHandler([this] { FormActivate(); });
     return QWidget::event(event);
+}
+
+void KvWindow::KeepMinimumSize(const QSize& least) {
+    const QSize needed = layout() ? layout()->totalMinimumSize().expandedTo(least) : least;
+    setMinimumSize(needed);
+    if (width() < needed.width() || height() < needed.height())
+        resize(size().expandedTo(needed));
+}
+
+QString PlainToolTip(const QString& text) {
+    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 KvWindow* FindWindow(const QString& name) {
@@ -143,10 +166,6 @@ bool RunReported(const std::function<void()>& work) {
 
 void RunHandler(const std::function<void()>& handler) {
     RunReported(handler);
-}
-
-QString UnknownExceptionText() {
-    return texts::UnknownException();
 }
 
 void KvWindow::OnClick(QAbstractButton* button, std::function<void()> handler) {

@@ -8,6 +8,8 @@
 // - FormClose decides what closing does: a secondary window hides, the main window ends the program,
 //   CloseAction::None refuses the close.
 // - FormActivate runs when the window is activated.
+// - Every label of a window shows its text as plain text (data from the catalogue is never markup),
+//   and Enter or keypad Enter presses the push button that has the focus.
 // - A window offers operations by name (looked up with the name upper-cased), which other windows
 //   call through CallByName().
 #include <QHash>
@@ -47,6 +49,10 @@ protected:
 
     void RegisterOperation(const QString& name, Operation op);
 
+    // Makes the window at least `least` and at least what its layout needs with the captions it
+    // shows now; a smaller window grows to that size. Called after the captions are set.
+    void KeepMinimumSize(const QSize& least);
+
     // Runs `handler` through the exception report (RunHandler) whenever `button` is clicked.
     void OnClick(QAbstractButton* button, std::function<void()> handler);
 
@@ -63,6 +69,9 @@ private:
     QHash<QString, Operation> operations_;
 };
 
+// A tool tip that shows `text` as it stands, whatever markup it holds (empty: no tool tip).
+QString PlainToolTip(const QString& text);
+
 // Runs a handler; an exception that escapes it goes to the application's exception report
 // ("SPVortel": OK goes on, Cancel ends the program). Connect every control's signal through it.
 void RunHandler(const std::function<void()>& handler);
@@ -70,8 +79,6 @@ void RunHandler(const std::function<void()>& handler);
 bool RunReported(const std::function<void()>& work);
 // The report itself, for an exception caught elsewhere.
 void ReportHandlerException(const QString& message);
-// The report's text for an exception that carries no message of its own.
-QString UnknownExceptionText();
 
 // Ends the program: leaves the event loop with that exit code. Closing the main window and Cancel in
 // the exception report come here. Tests install their own ender to observe the end; nullptr

@@ -11,6 +11,7 @@
 #include "ui_czesc_e.h"
 #include "widgets/dataset_model.h"
 
+#include <QLabel>
 #include <QPixmap>
 #include <QStringListModel>
 #include <QTextCursor>
@@ -46,6 +47,7 @@ Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::
     ui->DBEdit1->setPalette(black);
 
     BindToCatalogue({&Sqlite3Dataset1, &OparteDataset, &sterDataset, &SqliteUpdateDataset2});
+    ui->Image1->installEventFilter(this);
     devices_ = new QStringListModel(this);
     ui->ListView1->setModel(devices_);
 
@@ -61,7 +63,9 @@ Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::
     OnClick(ui->Button7, [this] { Button7Click(); });
     OnClick(ui->Button8, [this] { Button8Click(); });
     connect(ui->Memo1->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) {
+            [this](int position, int removed, int added) {
+                if (!loadingNotes_ && (removed > 0 || added > 0))
+                    notesEdited_ = true;
                 memoInsertBegin_ = position;
                 memoInsertEnd_ = added > 0 ? position + added : -1;
             });
@@ -87,11 +91,16 @@ void Tczesc_e::SetCaptions() {
     ui->Button6->setText(TLUM[text::Edit]);
     ui->Button7->setText(TLUM[text::Save]);
     ui->Button8->setText(TLUM[text::CancelEdit]);
+    // Each field is named by its label, for screen readers (the views do not look for a buddy).
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->buddy())
+            label->buddy()->setAccessibleName(label->text());
 }
 
 void Tczesc_e::FormShow() {
     SETSTATE(0);
     SetCaptions();
+    KeepMinimumSize(QSize(797, 410));
     ui->DBEdit2->setFocus();
 }
 
@@ -99,7 +108,9 @@ void Tczesc_e::SETSTATE(int state) {
     _EDITSTATE = state;
     const bool view = state == 0;
     ui->Memo1->setEnabled(true);
-    ui->Button6->setEnabled(view);
+    // Edit is offered only while a part is shown: Save would write the empty memo over the notes of
+    // whatever the code matches.
+    ui->Button6->setEnabled(view && !RIR_ID_CZESCI.isEmpty());
     ui->Button7->setEnabled(!view);
     ui->Button8->setEnabled(!view);
     ui->Memo1->setReadOnly(view);
@@ -115,6 +126,7 @@ void Tczesc_e::wyp_dane(const QString& code) {
     Sqlite3Dataset1.Open(part_card::PartStatement, {SqlValue::text(code.toStdString())});
     ShowPartRow();
     RIR_ID_CZESCI = CurrentFieldText(Sqlite3Dataset1, "id_czesci");
+    SETSTATE(RIR_ID_CZESCI.isEmpty() ? 0 : _EDITSTATE);
     ShowDevices(code);
     ShowPicture(part_card::PhotoToShow(KATALOGPROGRAMU, CurrentFieldText(Sqlite3Dataset1, "photo")));
 }
@@ -132,7 +144,9 @@ void Tczesc_e::ShowPartRow() {
     for (QLineEdit* field : {ui->DBEdit1, ui->DBEdit2, ui->DBEdit3, ui->DBEdit4, ui->DBEdit7, ui->DBEdit6})
         field->setCursorPosition(0);
     loadingNotes_ = true;
-    ui->Memo1->setPlainText(part_card::NotesForDisplay(CurrentFieldText(ds, "notes")));
+    storedNotes_ = CurrentFieldText(ds, "notes");
+    ui->Memo1->setPlainText(part_card::NotesForDisplay(storedNotes_));
+    notesEdited_ = false;
     loadingNotes_ = false;
 }
 
@@ -151,11 +165,24 @@ void Tczesc_e::ShowDevices(const QString& code) {
 }
 
 void Tczesc_e::ShowPicture(const QString& file) {
-    const QImage image = LoadJpegPicture(file);
+    picture_ = LoadJpegPicture(file);
     shownPicture_ = file;
-    const QSize box = ui->Image1->minimumSize();
+    ScalePicture();
+}
+
+// The photo fills its box, which grows with the window, keeping its aspect ratio.
+void Tczesc_e::ScalePicture() {
+    if (picture_.isNull())
+        return;
+    const QSize box = ui->Image1->size().expandedTo(ui->Image1->minimumSize());
     ui->Image1->setPixmap(
-        QPixmap::fromImage(image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        QPixmap::fromImage(picture_.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool Tczesc_e::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Image1 && event->type() == QEvent::Resize)
+        ScalePicture();
+    return KvWindow::eventFilter(watched, event);
 }
 
 QString Tczesc_e::PartPhotoFile() const {
@@ -164,18 +191,28 @@ QString Tczesc_e::PartPhotoFile() const {
 
 // ---- the step list ----
 
+// The list is read at the first step, not here: opening the card costs the one part, however long
+// the caller's list is.
 void Tczesc_e::wyp_DATASET(const QString& listDescription) {
     G_ZAP = listDescription;
     sterDataset.Close();
-    const ListDescription list = ListDescription::decode(listDescription);
+    stepListCode_ = RIR_CODE;
+    stepListRead_ = false;
+}
+
+void Tczesc_e::ReadStepList() {
+    stepListRead_ = true;
+    const ListDescription list = ListDescription::decode(G_ZAP);
     if (list.kind() == ListDescription::Kind::None)
         return; // no list to step through
     sterDataset.Open(list.statement(), list.params());
-    if (!sterDataset.Locate("code", RIR_CODE.toStdString()))
+    if (!sterDataset.Locate("code", stepListCode_.toStdString()))
         sterDataset.First();
 }
 
 void Tczesc_e::Step(bool forward) {
+    if (!stepListRead_)
+        ReadStepList();
     if (!sterDataset.Active() || sterDataset.RecordCount() == 0)
         return;
     const int code = sterDataset.FieldByName("code").Index();
@@ -223,11 +260,18 @@ void Tczesc_e::Button6Click() {
     SETSTATE(2);
 }
 
+// Notes that were not edited are stored back exactly as read; edited notes keep every character the
+// memo holds (no-break spaces, line separators), only the line breaks become carriage returns.
 void Tczesc_e::Button7Click() {
-    const QString notes = part_card::NotesForStorage(ui->Memo1->toPlainText());
+    if (RIR_ID_CZESCI.isEmpty())
+        return; // no part shown: nothing to save to
+    const QString notes =
+        notesEdited_ ? part_card::NotesForStorage(part_card::MemoText(*ui->Memo1->document())) : storedNotes_;
     SETSTATE(0);
     SqliteUpdateDataset2.Close();
     part_card::SaveNotes(SqliteUpdateDataset2, RIR_CODE, notes);
+    storedNotes_ = notes;
+    notesEdited_ = false;
 }
 
 void Tczesc_e::Button8Click() {

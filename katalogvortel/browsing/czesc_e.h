@@ -7,6 +7,7 @@
 #include "base/kvwindow.h"
 #include "dataset.h"
 
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -26,8 +27,8 @@ public:
 
     // Loads the part with that code (offered by name as "wyp_dane").
     void wyp_dane(const QString& code);
-    // Runs the list that the list description names as the step list and places its cursor on the
-    // shown code (offered by name as "wyp_DATASET").
+    // Sets the step list: the list that the list description names, with its cursor on the shown
+    // code (offered by name as "wyp_DATASET"). The list is read when the first step needs it.
     void wyp_DATASET(const QString& listDescription);
 
     // Sets the notes state: 0 view, any other value edit.
@@ -45,13 +46,16 @@ public:
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetCaptions();
     void ShowPartRow();
     void ShowDevices(const QString& code);
     void ShowPicture(const QString& file);
+    void ScalePicture();
     void Step(bool forward);
+    void ReadStepList();
     // Cuts text typed beyond the memo's limit from what was just typed; text that was there stays.
     void LimitMemo();
 
@@ -73,8 +77,15 @@ private:
     QString G_ZAP;
     int _EDITSTATE = 0;
     QString shownPicture_;
+    QImage picture_;
     // While the memo shows stored notes, which keep their whole length.
     bool loadingNotes_ = false;
+    // The notes as read from the database, and whether the user changed the memo since.
+    QString storedNotes_;
+    bool notesEdited_ = false;
+    // The code the step list's cursor starts on, and whether the list has been read since it was set.
+    QString stepListCode_;
+    bool stepListRead_ = true;
     // Where the text typed last begins and ends (-1: nothing typed since the last cut).
     int memoInsertBegin_ = 0;
     int memoInsertEnd_ = -1;

@@ -8,10 +8,12 @@
 #include "browsing/result_list_model.h"
 #include "orders/dod_form.h"
 #include "ui_czesci_view.h"
+#include "widgets/column_filler.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStatusBar>
 
 Tczesci_view* czesci_view = nullptr;
@@ -67,6 +69,8 @@ Tczesci_view::Tczesci_view(QWidget* parent) : KvWindow(parent), ui(std::make_uni
     list->setColumnWidth(PriceColumn, 80);
     list->setColumnWidth(DescriptionColumn, 150);
     list->setColumnWidth(ProducerColumn, 100);
+    // The descriptions take the width the list has; every cell shows whole as a hint.
+    listFiller_ = new ColumnFiller(list, list->horizontalHeader(), DescriptionColumn, 100);
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
     // The selected row stays marked while the list has no focus.
@@ -115,6 +119,7 @@ void Tczesci_view::SetCaptions() {
 
 void Tczesci_view::FormShow() {
     SetCaptions();
+    KeepMinimumSize(QSize(719, 482));
     WYP_COMBO();
     WYP_LISTE();
     ui->ListView1->setFocus();
@@ -177,6 +182,7 @@ void Tczesci_view::WYP_LISTE() {
     next.Close();
     next.Open(list.statement(), list.params());
     listModel_->setDataset(&next);
+    listFiller_->Fit();
     searchDatasets_[shownDataset_].Close();
     shownDataset_ = 1 - shownDataset_;
 
@@ -272,7 +278,9 @@ void Tczesci_view::PriceKeyPress(QLineEdit* box, QChar& key) {
 
 bool Tczesci_view::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        RunHandler([this] { ListView1DblClick(); });
+        // Only the left button opens the card.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            RunHandler([this] { ListView1DblClick(); });
         return false;
     }
     if (event->type() != QEvent::KeyPress)

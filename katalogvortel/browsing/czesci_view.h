@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class ColumnFiller;
 class QLabel;
 class QLineEdit;
 class ResultListModel;
@@ -66,6 +67,7 @@ private:
 
     std::unique_ptr<Ui::czesci_view> ui;
     QLabel* statusPanels_[2] = {nullptr, nullptr};
+    ColumnFiller* listFiller_ = nullptr;
 
     std::vector<Producer> APRODUCENCI;
     QString RIR_CODE;

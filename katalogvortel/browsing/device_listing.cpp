@@ -1,5 +1,8 @@
 #include "browsing/device_listing.h"
 
+#include "base/parametry.h"
+#include "browsing/picture_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -51,7 +54,7 @@ std::optional<SqlQuery> DeviceListQuery(const DeviceListFilter& f) {
     q.sql += " and ";
     if (!f.codeFilter) {
         q.sql += "1";
-    } else if (f.code == QStringLiteral("S/R") || f.code == QStringLiteral("N/A")) {
+    } else if (!VortelFunc().CODECOND(f.code)) {
         q.sql += "0"; // placeholder codes use no device
     } else {
         q.sql += CodeCondition;
@@ -78,7 +81,7 @@ SqlQuery NoDeviceRowQuery() {
 
 QString DevicePhotoFile(const QString& folder, const QString& photo) {
     const QString file = GrafFile(folder, photo);
-    if (QFileInfo(file).isFile())
+    if (PictureNameAllowed(photo) && QFileInfo(file).isFile())
         return file;
     return GrafFile(folder, QStringLiteral("no photo.jpg"));
 }

@@ -1,23 +1,13 @@
 #include "browsing/list_description.h"
 
+#include "report/device_parts.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
 
 namespace {
-
-// Every part of one device with its position, drawing, rectangle and producer: one row per position.
-const char* const DevicePartsStatement =
-    "select distinct czesci.*, schematy_map.nr_rys, schematy_map.position, schematy_map.x1, schematy_map.x2, "
-    "schematy_map.y1, schematy_map.y2, producenci.description as nazwa_prod, schematy_map.description as "
-    "sdesc "
-    "from czesci, czesci_urzadzenia, schematy_map, producenci "
-    "where czesci.id_czesci = czesci_urzadzenia.id_czesci and czesci.id_producenci = "
-    "producenci.id_producenci "
-    "and czesci.id_czesci = schematy_map.id_czesci and schematy_map.id_schematy = "
-    "czesci_urzadzenia.id_urzadzenia "
-    "and czesci_urzadzenia.id_urzadzenia = ? order by cposition";
 
 // Every part that passes the conditions that are on; an off condition is bound as NULL and is true.
 const char* const PartsSearchStatement =
@@ -146,7 +136,7 @@ ListDescription ListDescription::decode(const QString& text) {
 std::string ListDescription::statement() const {
     switch (kind_) {
     case Kind::DeviceParts:
-        return DevicePartsStatement;
+        return device_parts::Statement(true);
     case Kind::PartsSearch:
         return PartsSearchStatement;
     case Kind::None:

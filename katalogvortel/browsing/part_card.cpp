@@ -1,9 +1,11 @@
 #include "browsing/part_card.h"
 
 #include "base/parametry.h"
+#include "browsing/picture_file.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextDocument>
 
 namespace part_card {
 
@@ -39,6 +41,12 @@ QString NotesForStorage(const QString& memoText) {
     return text;
 }
 
+QString MemoText(const QTextDocument& memo) {
+    QString text = memo.toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QString NotesForDisplay(const QString& stored) {
     QString text = stored;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -68,7 +76,9 @@ int StepRow(int count, int start, bool forward, const std::function<QString(int)
 }
 
 QString PhotoPath(const QString& programFolder, const QString& photo) {
-    return programFolder + QStringLiteral("cphoto") + QDir::separator() + photo;
+    // A name that would leave the folder names the folder itself, which is no picture.
+    const QString name = PictureNameAllowed(photo) ? photo : QString();
+    return programFolder + QStringLiteral("cphoto") + QDir::separator() + name;
 }
 
 QString PhotoToShow(const QString& programFolder, const QString& photo) {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QTextDocument;
+
 #include <functional>
 #include <string>
 
@@ -26,6 +28,9 @@ std::string LikeExact(const std::string& code);
 // return, the last line included (a memo ending in a line break has an empty last line), no line
 // feeds; an empty memo gives the empty text.
 QString NotesForStorage(const QString& memoText);
+// The memo's text with every character it holds (QTextDocument::toPlainText would turn no-break
+// spaces into spaces and line separators into line breaks); its lines are joined by "\n".
+QString MemoText(const QTextDocument& memo);
 // The memo's text for stored notes: carriage returns, line feeds and both together all break lines,
 // and the break that ends the last line starts no further one, so that storing the shown text gives
 // back the stored notes.
@@ -43,7 +48,7 @@ void SaveNotes(Dataset& dataset, const QString& code, const QString& notes);
 int StepRow(int count, int start, bool forward, const std::function<QString(int)>& codeAt);
 
 // The part's own photo: `programFolder` + "cphoto" + separator + `photo` (handed to the print dialog
-// whether the file exists or not).
+// whether the file exists or not). A photo name that would leave cphoto/ gives the folder itself.
 QString PhotoPath(const QString& programFolder, const QString& photo);
 // The picture the card shows: the part's photo when a file of that name exists, else the program's
 // "graf/no photo.jpg". An empty photo names the folder itself, which counts as missing.

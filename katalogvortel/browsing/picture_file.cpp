@@ -1,15 +1,20 @@
 #include "browsing/picture_file.h"
 
 #include "base/message_texts.h"
+#include "progfolder.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 
 namespace {
 
+PictureError Missing(const QString& file) {
+    return PictureError(texts::PictureMissing(file).toStdString());
+}
+
 QImage Read(QImageReader& reader, const QString& file) {
     if (!QFileInfo(file).isFile())
-        throw PictureError(texts::PictureMissing(file).toStdString());
+        throw Missing(file);
     QImage image = reader.read();
     if (image.isNull())
         throw PictureError(texts::PictureUnreadable(file, reader.errorString()).toStdString());
@@ -22,6 +27,16 @@ QImage LoadJpegPicture(const QString& file) {
     QImageReader reader(file, "jpeg");
     reader.setAutoDetectImageFormat(false);
     return Read(reader, file);
+}
+
+bool PictureNameAllowed(const QString& name) {
+    return progfolder::isNameInsideFolder(name.toStdString());
+}
+
+QImage LoadJpegPictureIn(const QString& folder, const QString& name) {
+    if (!PictureNameAllowed(name))
+        throw Missing(name);
+    return LoadJpegPicture(folder + name);
 }
 
 QImage LoadPicture(const QString& file) {

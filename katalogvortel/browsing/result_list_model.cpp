@@ -1,5 +1,6 @@
 #include "browsing/result_list_model.h"
 
+#include "base/kvwindow.h"
 #include "numtext.h"
 
 ResultListModel::ResultListModel(std::vector<Column> columns, QObject* parent)
@@ -41,8 +42,10 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !ds_)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole)
         return cellText(index.row(), index.column());
+    if (role == Qt::ToolTipRole)
+        return PlainToolTip(cellText(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole) {
         const int field = fieldOfColumn_[static_cast<size_t>(index.column())];
         const bool number = field >= 0 && (ds_->Fields(field).DataType() == FieldType::Float ||

@@ -8,21 +8,22 @@
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
 #include "ui_schemat_form.h"
+#include "widgets/column_filler.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 Tschemat_form* schemat_form = nullptr;
 
 namespace {
-
-// Columns of the parts list: the position is the row's caption, then its five sub-items.
-enum PartsColumn { PosColumn, CodeColumn, DescriptionColumn, PriceColumn, ProducerColumn, IdColumn };
 
 // Sets a flag for the life of the object: page changes made from code raise no change event.
 class FlagGuard {
@@ -56,6 +57,9 @@ Tschemat_form::Tschemat_form(QWidget* parent) : KvWindow(parent), ui(std::make_u
     ui->setupUi(this);
     move(2, 130);
     StyleHeading(ui->Panel1, ui->Label3);
+    // A long device name is cut in the heading instead of widening the window.
+    ui->Label3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui->Label3->setMinimumWidth(1);
     for (QLabel* label : {ui->Label1, ui->Label2}) {
         QFont bold = label->font();
         bold.setBold(true);
@@ -69,6 +73,10 @@ Tschemat_form::Tschemat_form(QWidget* parent) : KvWindow(parent), ui(std::make_u
         ui->ListView1->setColumnHidden(hidden, true);
     ui->ListView2->setColumnWidth(0, 80);
     ui->ListView2->setColumnWidth(1, 200);
+    // The descriptions and values take the width the lists have (a text cut short shows whole as a
+    // hint).
+    partsFiller_ = new ColumnFiller(ui->ListView1, ui->ListView1->header(), DescriptionColumn, 120);
+    new ColumnFiller(ui->ListView2, ui->ListView2->header(), 1, 100);
 
     // Two status panels, 150 and 50 wide; nothing writes them.
     for (int width : {150, 50}) {
@@ -101,10 +109,18 @@ Tschemat_form::Tschemat_form(QWidget* parent) : KvWindow(parent), ui(std::make_u
 
 Tschemat_form::~Tschemat_form() = default;
 
+// The part data panel is as high as its four rows, no more.
+void Tschemat_form::FitPanelToFourRows() {
+    QTreeWidget* panel = ui->ListView2;
+    auto* probe = new QTreeWidgetItem(panel, {QStringLiteral("Code"), QStringLiteral("Ag")});
+    const int rows = 4 * panel->sizeHintForRow(0);
+    delete probe;
+    panel->setFixedHeight(panel->header()->sizeHint().height() + rows + 2 * panel->frameWidth());
+}
+
 void Tschemat_form::FormCreate() {
     const std::string db = DatabasePath().toStdString();
     Sqlite3Dataset1.SetFileName(db);
-    Sqlite3Dataset2.SetFileName(db);
     Sqlite3Dataset3.SetFileName(db);
     hide();
 }
@@ -128,7 +144,7 @@ void Tschemat_form::AddPage(QWidget* sheet, QLabel* image, QScrollBar* dol, QScr
             [this, dol] { RunHandler([this, dol] { ScrollBar1Scroll(dol); }); });
     connect(bok, &QScrollBar::actionTriggered, this,
             [this, bok] { RunHandler([this, bok] { ScrollBar2Scroll(bok); }); });
-    pages_.push_back({sheet, image, {dol, bok}, QString(), false});
+    pages_.push_back({sheet, image, {dol, bok}, image->pos(), QString(), false});
     PlaceBars(pages_.back());
 }
 
@@ -194,21 +210,61 @@ void Tschemat_form::wyp_dane() {
     const FlagGuard quiet(changingPages_);
     const int fileField = Sqlite3Dataset1.FieldByName("file").Index();
     const QString folder = KATALOGPROGRAMU + QStringLiteral("schemat") + QDir::separator();
-    int loaded = 0;
-    for (; loaded < TABCOUNT; ++loaded) {
-        const QString file = Qs(Sqlite3Dataset1.CellText(loaded, fileField));
-        const QImage picture = LoadJpegPicture(folder + file);
-        ui->PageControl1->setTabText(loaded, file);
-        ui->PageControl1->setTabVisible(loaded, true);
-        QLabel* image = pages_[static_cast<size_t>(loaded)].image;
-        image->setPixmap(QPixmap::fromImage(picture));
-        image->resize(picture.size());
+    QStringList failures;
+    for (int p = 0; p < TABCOUNT; ++p) {
+        const QString file = Qs(Sqlite3Dataset1.CellText(p, fileField));
+        const Page& page = pages_[static_cast<size_t>(p)];
+        ui->PageControl1->setTabText(p, file);
+        ui->PageControl1->setTabVisible(p, true);
+        // A drawing that cannot be read shows why on its own page; the other pages, the parts list
+        // and the positions work as usual.
+        try {
+            const QImage picture = LoadJpegPictureIn(folder, file);
+            page.image->setWordWrap(false);
+            page.image->setPixmap(QPixmap::fromImage(picture));
+            page.image->resize(picture.size());
+        } catch (const PictureError& e) {
+            failures << QString::fromStdString(e.what());
+            page.image->setWordWrap(true);
+            page.image->setText(failures.last());
+            page.image->resize(page.sheet->size());
+        }
+        ResetDrawingPlace(page);
     }
     Sqlite3Dataset1.Close();
-    for (int p = loaded; p < PageCount(); ++p) {
+    for (int p = TABCOUNT; p < PageCount(); ++p) {
         ui->PageControl1->setTabText(p, NoDrawingCaption);
         ui->PageControl1->setTabVisible(p, false);
     }
+    if (!failures.isEmpty())
+        msg::ShowMessage(failures.join(QLatin1Char('\n')));
+}
+
+// After the page changed its size: a drawing that no longer sticks out goes back to its corner and
+// its bar is disabled at 0; where it still sticks out its bar is enabled.
+void Tschemat_form::FitDrawingToPage(const Page& page) {
+    const DragStep across = DragAxis(page.image->width(), ui->PageControl1->width(), 0);
+    const DragStep down = DragAxis(page.image->height(), ui->PageControl1->height(), 0);
+    QPoint at = page.image->pos();
+    if (!across.barEnabled) {
+        page.bars.DOL->setValue(0);
+        at.setX(page.origin.x());
+    }
+    if (!down.barEnabled) {
+        page.bars.BOK->setValue(0);
+        at.setY(page.origin.y());
+    }
+    page.bars.DOL->setEnabled(across.barEnabled);
+    page.bars.BOK->setEnabled(down.barEnabled);
+    page.image->move(at);
+}
+
+void Tschemat_form::ResetDrawingPlace(const Page& page) {
+    page.image->move(page.origin);
+    page.bars.DOL->setValue(0);
+    page.bars.BOK->setValue(0);
+    page.bars.DOL->setEnabled(DragAxis(page.image->width(), ui->PageControl1->width(), 0).barEnabled);
+    page.bars.BOK->setEnabled(DragAxis(page.image->height(), ui->PageControl1->height(), 0).barEnabled);
 }
 
 void Tschemat_form::FORMREFRESH() {
@@ -241,12 +297,12 @@ int Tschemat_form::SZUKAJ_POZYCJI(int X, int Y) {
         const Wsp& w = WSP_TAB[static_cast<size_t>(hit)];
         page.hint = w.CPOSITION;
         page.hintOn = true;
-        page.image->setToolTip(page.hint);
+        page.image->setToolTip(PlainToolTip(page.hint));
         page.image->setCursor(Qt::PointingHandCursor);
         SEL_POSITION = w.POSITION;
         // The hint shows at once and goes when the mouse leaves the rectangle.
         const QRect area(QPoint(w.X1, w.Y1), QPoint(w.X2, w.Y2));
-        QToolTip::showText(page.image->mapToGlobal(QPoint(X, Y)), page.hint, page.image, area);
+        QToolTip::showText(page.image->mapToGlobal(QPoint(X, Y)), PlainToolTip(page.hint), page.image, area);
         return 1;
     }
     if (page.hintOn)
@@ -305,6 +361,30 @@ void Tschemat_form::ScrollBar2Scroll(QScrollBar* bar) {
         bar->setSliderPosition(step.barPosition);
 }
 
+void Tschemat_form::ImageWheel(const QWheelEvent* wheel) {
+    const int p = ActivePage();
+    if (p < 0)
+        return;
+    const Page& page = pages_[static_cast<size_t>(p)];
+    const QPoint delta = wheel->angleDelta();
+    const bool across = wheel->modifiers().testFlag(Qt::ShiftModifier) || delta.y() == 0;
+    const int turned = delta.y() != 0 ? delta.y() : delta.x();
+    QScrollBar* bar = across ? page.bars.DOL : page.bars.BOK;
+    const int over = across ? Overhang(page.image->width(), ui->PageControl1->width())
+                            : Overhang(page.image->height(), ui->PageControl1->height());
+    if (over <= 0 || turned == 0)
+        return;
+    // One notch (120) moves the drawing by about 60 pixels, at least one step of the bar.
+    const double pixels = -turned / 120.0 * 60.0;
+    const int units = static_cast<int>(std::lround(pixels * 100.0 / over));
+    const int step = units != 0 ? units : (pixels < 0 ? -1 : 1);
+    bar->setSliderPosition(std::clamp(bar->sliderPosition() + step, bar->minimum(), bar->maximum()));
+    if (across)
+        ScrollBar1Scroll(bar);
+    else
+        ScrollBar2Scroll(bar);
+}
+
 void Tschemat_form::Image1Click() {
     if (SEL_POSITION == QStringLiteral("-1"))
         return;
@@ -329,8 +409,10 @@ bool Tschemat_form::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Resize) {
         for (const Page& page : pages_)
-            if (page.sheet == watched)
+            if (page.sheet == watched) {
                 PlaceBars(page);
+                FitDrawingToPage(page);
+            }
         return KvWindow::eventFilter(watched, event);
     }
     if (watched == ui->ListView1->viewport()) {
@@ -361,6 +443,11 @@ bool Tschemat_form::eventFilter(QObject* watched, QEvent* event) {
         RunHandler([this] { Image3MouseUp(); });
         return true;
     }
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        RunHandler([this, wheel] { ImageWheel(wheel); });
+        return true;
+    }
     case QEvent::ToolTip:
         // The hint follows the hit test: shown over a position, nothing elsewhere.
         if (!pages_[static_cast<size_t>(PageOfImage(watched))].hintOn)
@@ -375,6 +462,11 @@ bool Tschemat_form::eventFilter(QObject* watched, QEvent* event) {
 // ---- parts list and part data panel ----
 
 void Tschemat_form::Wyp_liste() {
+    FillPartsList();
+    FillRectangles();
+}
+
+void Tschemat_form::FillPartsList() {
     Sqlite3Dataset1.Close();
     const ListDescription list = ListDescription::deviceParts(RIR_ID_URZADZENIA);
     G_ZAP = list.encode();
@@ -396,15 +488,18 @@ void Tschemat_form::Wyp_liste() {
         row->setText(PriceColumn, Qs(Sqlite3Dataset1.CellText(r, price)));
         row->setText(ProducerColumn, Qs(Sqlite3Dataset1.CellText(r, producer)));
         row->setText(IdColumn, Qs(Sqlite3Dataset1.CellText(r, id)));
-        row->setToolTip(DescriptionColumn, row->text(DescriptionColumn));
+        row->setToolTip(DescriptionColumn, PlainToolTip(row->text(DescriptionColumn)));
         rows.append(row);
     }
     ui->ListView1->addTopLevelItems(rows);
     // The code column keeps its laid-out width unless the codes need more in the font in use.
     ui->ListView1->resizeColumnToContents(CodeColumn);
     ui->ListView1->setColumnWidth(CodeColumn, std::max(60, ui->ListView1->columnWidth(CodeColumn)));
+    partsFiller_->Fit();
     Sqlite3Dataset1.Close();
+}
 
+void Tschemat_form::FillRectangles() {
     Sqlite3Dataset3.Close();
     const SqlQuery rectangles = RectanglesQuery(RIR_ID_URZADZENIA);
     Sqlite3Dataset3.Open(rectangles.sql, rectangles.params);
@@ -452,7 +547,7 @@ void Tschemat_form::wyp_memo(int row) {
         auto* panelRow = new QTreeWidgetItem(ui->ListView2);
         panelRow->setText(0, QString::fromLatin1(line.caption));
         panelRow->setText(1, item->text(line.column));
-        panelRow->setToolTip(1, item->text(line.column));
+        panelRow->setToolTip(1, PlainToolTip(item->text(line.column)));
     }
     RIR_CODE = item->text(CodeColumn);
 }
@@ -480,6 +575,19 @@ void Tschemat_form::RepaintImages() {
 
 // ---- showing and closing ----
 
+void Tschemat_form::ShowDevice(const QString& id, const QString& name) {
+    RIR_ID_URZADZENIA = id;
+    NAZWA_URZADZENIA = name;
+    hide();
+    Wyp_liste();
+    wyp_dane();
+    show();
+    close();
+    show();
+    raise();
+    activateWindow();
+}
+
 void Tschemat_form::SetCaptions() {
     setWindowTitle(TLUM[text::ExplodedView]);
     ui->Label1->setText(TLUM[text::DrawingPartsList]);
@@ -492,6 +600,8 @@ void Tschemat_form::SetCaptions() {
 
 void Tschemat_form::FormShow() {
     SetCaptions();
+    FitPanelToFourRows();
+    KeepMinimumSize(QSize(854, 545));
     ui->ListView1->setFocus();
     if (ui->ListView1->topLevelItemCount() > 0) {
         wyp_memo(0);
@@ -506,9 +616,9 @@ void Tschemat_form::FormActivate() {
     if (!FORM_SHOW) {
         const std::string db = DatabasePath().toStdString();
         Sqlite3Dataset1.SetFileName(db);
-        Sqlite3Dataset2.SetFileName(db);
         Sqlite3Dataset3.SetFileName(db);
         ui->Label3->setText(NAZWA_URZADZENIA);
+        ui->Label3->setToolTip(PlainToolTip(NAZWA_URZADZENIA)); // a long name is cut
         RepaintImages();
         FORM_SHOW = true;
     }
@@ -537,7 +647,7 @@ void Tschemat_form::Button2Click() {
 }
 
 void Tschemat_form::Button4Click() {
-    if (RIR_CODE == QStringLiteral("S/R") || RIR_CODE == QStringLiteral("N/A")) {
+    if (!VFUNC->CODECOND(RIR_CODE)) {
         msg::ShowMessage(TLUM[text::CannotOrderPart]);
         return;
     }

@@ -7,8 +7,10 @@
 #include "browsing/picture_file.h"
 #include "browsing/schemat_form.h"
 #include "ui_urzadzenia_form.h"
+#include "widgets/column_filler.h"
 #include "widgets/dataset_model.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -60,6 +62,9 @@ Turzadzenia_form::Turzadzenia_form(QWidget* parent)
     ui->ListView1->setColumnHidden(IdColumn, true);
     ui->ListView2->setColumnWidth(0, 200);
     ui->ListView2->setColumnWidth(1, 250);
+    // The names and values take the width the lists have; one cut short shows whole as a hint.
+    devicesFiller_ = new ColumnFiller(ui->ListView1, ui->ListView1->header(), 0, 120);
+    new ColumnFiller(ui->ListView2, ui->ListView2->header(), 1, 120);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -80,15 +85,15 @@ Turzadzenia_form::Turzadzenia_form(QWidget* parent)
     ui->ComboBox1->setEnabled(ui->CheckBox1->isChecked());
     ui->Edit1->setEnabled(ui->CheckBox2->isChecked());
     connect(ui->ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected, const QItemSelection& deselected) {
-                ListView1SelectionChanged(selected, deselected);
-            });
+            [this] { ListView1SelectionChanged(); });
     // A click on a device arrives after the click has changed the selection.
     connect(ui->ListView1, &QTreeWidget::clicked, this, [this] { RunHandler([this] { ListView1Click(); }); });
     ui->Edit3->installEventFilter(this);
     ui->ListView1->installEventFilter(this);
     ui->ListView1->viewport()->installEventFilter(this);
     ui->TreeView1->viewport()->installEventFilter(this);
+    connect(ui->TreeView1, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* node) { RunHandler([this, node] { TreeView1Collapsed(node); }); });
 
     RegisterOperation(calls::ListDevicesUsingOperation, [this](const QString& code) { wyp_liste_z(code); });
     ui->ListView1->setFocus();
@@ -110,7 +115,11 @@ bool Turzadzenia_form::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == ui->TreeView1->viewport() &&
                (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const bool besideNodes = !ui->TreeView1->itemAt(mouse->position().toPoint());
+        const QPoint at = mouse->position().toPoint();
+        const bool besideNodes = !ui->TreeView1->itemAt(at);
+        // A click on a node's expand arrow only expands or collapses it.
+        if (OnExpandArrow(at))
+            return KvWindow::eventFilter(watched, event);
         if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
             RunHandler([this] { TreeView1Click(); }); // a click on a node has selected it by now
         // A click beside the nodes leaves the selection as it was.
@@ -136,6 +145,7 @@ void Turzadzenia_form::SetCaptions() {
 
 void Turzadzenia_form::FormShow() {
     SetCaptions();
+    KeepMinimumSize(QSize(772, 534));
     ui->ListView2->clear();
     ShowPicture(StartPictureFile(BAZA_KAT));
     const std::string db = Std(DatabasePath());
@@ -161,6 +171,7 @@ void Turzadzenia_form::wyp_liste() {
     Sqlite3Dataset2.SetFileName(db);
     listingSelects_ = true; // removing the items runs no select handler
     ui->ListView1->clear();
+    shownItem_ = nullptr;
     listingSelects_ = false;
     Sqlite3Dataset1.Close();
 
@@ -186,10 +197,12 @@ void Turzadzenia_form::wyp_liste() {
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::fromStdString(Sqlite3Dataset1.CellText(r, description)));
         item->setText(IdColumn, QString::fromStdString(Sqlite3Dataset1.CellText(r, id)));
+        item->setToolTip(0, PlainToolTip(item->text(0)));
         items.append(item);
         ++ILE_U;
     }
     ui->ListView1->addTopLevelItems(items);
+    devicesFiller_->Fit();
 
     if (ILE_U > 0) {
         Sqlite3Dataset1.Close();
@@ -220,19 +233,20 @@ void Turzadzenia_form::wyp_liste_z(const QString& code) {
     }
 }
 
-// Every item whose selected state changed, the ones that lost it first, each in list order.
-void Turzadzenia_form::ListView1SelectionChanged(const QItemSelection& selected,
-                                                 const QItemSelection& deselected) {
+// A change of the selection makes the list's current item the current device, once, and only when
+// it is another device: the items that lost the selection are left alone, and selecting every item
+// (Ctrl+A) or Ctrl-clicking the current one changes nothing.
+void Turzadzenia_form::ListView1SelectionChanged() {
     if (listingSelects_)
         return;
-    for (const QItemSelection* changed : {&deselected, &selected})
-        for (const QModelIndex& index : changed->indexes())
-            if (index.column() == 0)
-                if (QTreeWidgetItem* item = ui->ListView1->topLevelItem(index.row()))
-                    RunHandler([this, item] { ListView1SelectItem(item); });
+    QTreeWidgetItem* current = ui->ListView1->currentItem();
+    if (!current || current == shownItem_)
+        return;
+    RunHandler([this, current] { ListView1SelectItem(current); });
 }
 
 void Turzadzenia_form::ListView1SelectItem(QTreeWidgetItem* item) {
+    shownItem_ = item;
     RIR_ID_URZADZENIA = item->text(IdColumn);
     wyp_liste_p();
 
@@ -260,7 +274,8 @@ void Turzadzenia_form::wyp_liste_p() {
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::fromStdString(Sqlite3Dataset1.CellText(r, title)));
         item->setText(1, QString::fromStdString(Sqlite3Dataset1.CellText(r, body)));
-        item->setToolTip(1, item->text(1));
+        item->setToolTip(0, PlainToolTip(item->text(0)));
+        item->setToolTip(1, PlainToolTip(item->text(1)));
         items.append(item);
     }
     ui->ListView2->addTopLevelItems(items);
@@ -291,18 +306,7 @@ void Turzadzenia_form::Button1Click() {
         msg::ShowMessage(TLUM[text::SelectDevice]);
         return;
     }
-    // The exploded view is filled while hidden and then shown, closed and shown again, so that its
-    // show, close and activation handlers run for every device, open before or not.
-    schemat_form->RIR_ID_URZADZENIA = RIR_ID_URZADZENIA;
-    schemat_form->NAZWA_URZADZENIA = ui->DBEdit1->text();
-    schemat_form->hide();
-    schemat_form->Wyp_liste();
-    schemat_form->wyp_dane();
-    schemat_form->show();
-    schemat_form->close();
-    schemat_form->show();
-    schemat_form->raise();
-    schemat_form->activateWindow();
+    schemat_form->ShowDevice(RIR_ID_URZADZENIA, ui->DBEdit1->text());
 }
 
 // ---- the group tree ----
@@ -339,7 +343,7 @@ void Turzadzenia_form::wyp_tree() {
                              ? new QTreeWidgetItem(ui->TreeView1)
                              : new QTreeWidgetItem(NODE_TAB[static_cast<size_t>(parent)].NODE);
             node->setText(0, text);
-            node->setToolTip(0, text);
+            node->setToolTip(0, PlainToolTip(text));
             entryOfNode_.insert(node, static_cast<int>(NODE_TAB.size()));
             NODE_TAB.push_back({group, node});
             RIR_NODE = node;
@@ -349,6 +353,26 @@ void Turzadzenia_form::wyp_tree() {
         }
     } catch (const std::exception&) {
     }
+}
+
+bool Turzadzenia_form::OnExpandArrow(const QPoint& at) const {
+    const QTreeWidget* tree = ui->TreeView1;
+    const QModelIndex index = tree->indexAt(at);
+    // The arrow lies in the indentation left of the node's own rectangle.
+    return index.isValid() && at.x() < tree->visualRect(index).left();
+}
+
+// Collapsing a branch that holds the selected node selects the collapsed node, so that no hidden group
+// stays selected; nothing is listed.
+void Turzadzenia_form::TreeView1Collapsed(QTreeWidgetItem* node) {
+    const QList<QTreeWidgetItem*> selected = ui->TreeView1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    for (QTreeWidgetItem* up = selected.first()->parent(); up; up = up->parent())
+        if (up == node) {
+            ui->TreeView1->setCurrentItem(node);
+            return;
+        }
 }
 
 void Turzadzenia_form::tree_gru(QTreeWidgetItem* node) {
@@ -362,8 +386,11 @@ void Turzadzenia_form::tree_gru(QTreeWidgetItem* node) {
         RIR_ID_GRU = NODE_TAB[static_cast<size_t>(*entry)].ID_GRU;
 }
 
+// A click on a group lists that group's devices, also after the devices of a part were listed.
 void Turzadzenia_form::TreeView1Click() {
     ui->Edit3->clear();
+    ui->CheckBox1->setChecked(true);
+    ui->CheckBox2->setChecked(false);
     const QList<QTreeWidgetItem*> selected = ui->TreeView1->selectedItems();
     tree_gru(selected.isEmpty() ? nullptr : selected.first());
     wyp_liste();

@@ -16,9 +16,10 @@
 namespace Ui {
 class urzadzenia_form;
 }
+class ColumnFiller;
 class QMenu;
 class QTreeWidgetItem;
-class QItemSelection;
+class QPoint;
 
 class Turzadzenia_form : public KvWindow {
     Q_OBJECT
@@ -33,14 +34,9 @@ public:
     // Devices put into the list by the last listing.
     int ILE_U = 0;
 
-    // One entry per group placed by the last build of the tree, in read order.
-    struct TTab {
-        QString ID_GRU;
-        QTreeWidgetItem* NODE = nullptr;
-    };
-    std::vector<TTab> NODE_TAB;
-    int ILE_NODE_TAB = 0;
-    QTreeWidgetItem* RIR_NODE = nullptr;
+    // Groups placed by the last build of the tree, and the node made current last (or none).
+    int GroupCount() const { return ILE_NODE_TAB; }
+    const QTreeWidgetItem* CurrentNode() const { return RIR_NODE; }
 
     Dataset Sqlite3Dataset1{"Sqlite3Dataset1"};
     Dataset Sqlite3Dataset2{"Sqlite3Dataset2"};
@@ -69,9 +65,12 @@ protected:
 
 private:
     void ListView1SelectItem(QTreeWidgetItem* item);
-    void ListView1SelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void ListView1SelectionChanged();
     void ListView1Click();
     void TreeView1Click();
+    void TreeView1Collapsed(QTreeWidgetItem* node);
+    // Whether a point of the tree's viewport lies on a node's expand arrow.
+    bool OnExpandArrow(const QPoint& at) const;
     void MenuItem1Click();
     void Edit3KeyPress(int key);
     void ListView1KeyPress(int key);
@@ -79,12 +78,24 @@ private:
     void ClearTree();
     void SetCaptions();
 
+    // One entry per group placed by the last build of the tree, in read order.
+    struct TTab {
+        QString ID_GRU;
+        QTreeWidgetItem* NODE = nullptr;
+    };
+    std::vector<TTab> NODE_TAB;
+    int ILE_NODE_TAB = 0;
+    QTreeWidgetItem* RIR_NODE = nullptr;
+
     std::unique_ptr<Ui::urzadzenia_form> ui;
     QMenu* PopupMenu1 = nullptr;
+    ColumnFiller* devicesFiller_ = nullptr;
     QHash<const QTreeWidgetItem*, int> entryOfNode_;
     GroupTreePlacement placement_;
     // True while the listing selects its first item itself (and runs the select handler for it).
     bool listingSelects_ = false;
+    // The list item whose device the panel shows (none after the list was emptied).
+    const QTreeWidgetItem* shownItem_ = nullptr;
 };
 
 extern Turzadzenia_form* urzadzenia_form;

@@ -388,6 +388,7 @@ OrderSheet Tdod_form::CurrentSheet() {
             sheet.lines.push_back({line.poz, line.code, line.nazwa, line.cena, line.ilosc, line.wartosc});
     sheet.totalQuantity = order_store::FieldText(ZamowienieDataset, "ilosc");
     sheet.totalValue = order_store::FieldText(ZamowienieDataset, "wartosc");
+    sheet.captions = OrderCaptions::FromTextTable(TLUM);
     return sheet;
 }
 

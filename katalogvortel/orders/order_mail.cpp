@@ -1,6 +1,6 @@
 #include "orders/order_mail.h"
 
-#include "base/parametry.h"
+#include "base/parametry.h" // TextTable, for OrderCaptions::FromTextTable
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -25,32 +25,52 @@ QString CleanedPartName(const QString& nazwa) {
     return name;
 }
 
-QString OrderMailSubject() {
-    return TLUM[text::OrderHeading];
+OrderCaptions OrderCaptions::FromTextTable(const TextTable& table) {
+    OrderCaptions c;
+    c.order = table[text::OrderHeading];
+    c.date = table[text::Date];
+    c.purchaser = table[text::PurchaserName];
+    c.partsList = table[text::PartsListHeading];
+    c.code = table[text::Code];
+    c.description = table[text::Description];
+    c.quantity = table[text::Quantity];
+    c.summary = table[text::SummaryHeading];
+    c.value = table[text::SummaryValue];
+    c.remarks = table[text::Remarks];
+    c.pos = table[text::PosColumn];
+    c.partDescription = table[text::PartDescription];
+    c.price = table[text::PriceColumn];
+    c.quantityColumn = table[text::QuantityColumn];
+    c.valueColumn = table[text::ValueColumn];
+    return c;
+}
+
+QString OrderMailSubject(const OrderCaptions& captions) {
+    return captions.order;
 }
 
 QString OrderMailBody(const OrderSheet& order) {
+    const OrderCaptions& c = order.captions;
     QString body;
-    body += TLUM[text::OrderHeading] + u' ' + order.number + u'\n';
-    body += TLUM[text::Date] + QStringLiteral(": ") + order.date + u'\n';
+    body += c.order + u' ' + order.number + u'\n';
+    body += c.date + QStringLiteral(": ") + order.date + u'\n';
     body += kSeparator;
-    body += TLUM[text::PurchaserName] + u'\n';
+    body += c.purchaser + u'\n';
     appendIndentedLines(body, order.purchaserLines);
     body += kSeparator;
-    body += TLUM[text::PartsListHeading] + u'\n';
-    body += u'[' + TLUM[text::Code] + QStringLiteral("], ") + TLUM[text::Description] + QStringLiteral(", ") +
-            TLUM[text::Quantity] + u'\n';
+    body += c.partsList + u'\n';
+    body += u'[' + c.code + QStringLiteral("], ") + c.description + QStringLiteral(", ") + c.quantity + u'\n';
     for (const OrderSheetLine& line : order.lines)
         body += QStringLiteral("[ ") + line.code + QStringLiteral(" ], ") + CleanedPartName(line.nazwa) +
                 line.ilosc + u'\n';
     body += kSeparator;
-    body += TLUM[text::SummaryHeading] + u'\n';
-    body += QStringLiteral("  ") + TLUM[text::Quantity] + QStringLiteral(" :[ ") + order.totalQuantity +
+    body += c.summary + u'\n';
+    body += QStringLiteral("  ") + c.quantity + QStringLiteral(" :[ ") + order.totalQuantity +
             QStringLiteral(" ]\n");
-    body += QStringLiteral("  ") + TLUM[text::SummaryValue] + QStringLiteral(" :[ ") + order.totalValue +
-            QStringLiteral(" ]\n");
+    body +=
+        QStringLiteral("  ") + c.value + QStringLiteral(" :[ ") + order.totalValue + QStringLiteral(" ]\n");
     body += kSeparator;
-    body += TLUM[text::Remarks] + QStringLiteral(":\n");
+    body += c.remarks + QStringLiteral(":\n");
     appendIndentedLines(body, order.remarkLines);
     return body;
 }
@@ -59,7 +79,7 @@ QByteArray OrderMailEncodedUrl(const OrderSheet& order, const QString& recipient
     QByteArray url = "mailto:";
     url += QUrl::toPercentEncoding(recipient, "@");
     url += "?subject=";
-    url += QUrl::toPercentEncoding(OrderMailSubject());
+    url += QUrl::toPercentEncoding(OrderMailSubject(order.captions));
     url += "&body=";
     url += QUrl::toPercentEncoding(OrderMailBody(order));
     return url;

@@ -25,6 +25,31 @@ struct OrderSheetLine {
     QString wartosc;
 };
 
+class TextTable;
+
+// The captions of the order e-mail and the printed order, in the catalogue's language.
+struct OrderCaptions {
+    QString order;       // "ORDER", before the order number
+    QString date;        // "date"
+    QString purchaser;   // "Purchaser name"
+    QString partsList;   // "PARTS LIST"
+    QString code;        // "Code"
+    QString description; // "Description" (e-mail)
+    QString quantity;    // "Quantity" (e-mail)
+    QString summary;     // "SUMMARY"
+    QString value;       // "Value" (e-mail summary)
+    QString remarks;     // "Remarks"
+    // The head of the printed table: "Pos", "Code" (above), "Description", "Price", "Quantity", "Value".
+    QString pos;
+    QString partDescription;
+    QString price;
+    QString quantityColumn;
+    QString valueColumn;
+
+    // The captions from their slots of the text table.
+    static OrderCaptions FromTextTable(const TextTable& table);
+};
+
 // The open order's texts at the moment the user sends or prints it.
 struct OrderSheet {
     QString number;                    // order-number box, as typed
@@ -34,14 +59,15 @@ struct OrderSheet {
     std::vector<OrderSheetLine> lines; // in ascending poz
     QString totalQuantity;             // header ilosc
     QString totalValue;                // header wartosc
+    OrderCaptions captions;
 };
 
 // A part description as the order e-mail lists it: the description followed by ", ", with every
 // '#', '&' and '"' removed.
 QString CleanedPartName(const QString& nazwa);
 
-// Subject of the order e-mail: the text-table word for "ORDER".
-QString OrderMailSubject();
+// Subject of the order e-mail: the caption "ORDER".
+QString OrderMailSubject(const OrderCaptions& captions);
 
 // Body of the order e-mail, its line breaks as single line feeds ('\n').
 QString OrderMailBody(const OrderSheet& order);

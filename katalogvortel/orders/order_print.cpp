@@ -1,7 +1,6 @@
 #include "orders/order_print.h"
 
 #include "base/message_texts.h"
-#include "base/parametry.h"
 #include "orders/order_error.h"
 
 #include <QBuffer>
@@ -115,6 +114,7 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     const OrderPrintGeometry g(width, height, leftMargin);
     OrderPager p(g);
     const int unit = g.unit;
+    const OrderCaptions& c = order.captions;
 
     p.line(1, kOrderTopRuleStart + 6, g.width, kOrderTopRuleStart + 6);
 
@@ -122,8 +122,8 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     p.font = PrintFont::Italic(10);
     p.text(g.leftMargin + unit, unit, order.date);
     p.font = PrintFont::Bold(10);
-    p.text(g.rightHalf, unit, TLUM[text::OrderHeading] + order.number);
-    p.text(g.leftMargin + unit, 3 * unit, TLUM[text::PurchaserName]);
+    p.text(g.rightHalf, unit, c.order + order.number);
+    p.text(g.leftMargin + unit, 3 * unit, c.purchaser);
     p.font.bold = false;
     // Purchaser lines one unit apart from 5u; the table head one step below the last of them.
     p.y = 4 * unit;
@@ -139,8 +139,7 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     if (!p.fits(p.y, 1))
         p.newPage();
     p.font = PrintFont::Bold(9);
-    p.row({TLUM[text::PosColumn], TLUM[text::Code], TLUM[text::PartDescription], TLUM[text::PriceColumn],
-           TLUM[text::QuantityColumn], TLUM[text::ValueColumn]});
+    p.row({c.pos, c.code, c.partDescription, c.price, c.quantityColumn, c.valueColumn});
     p.font.bold = false;
     for (const OrderSheetLine& line : order.lines) {
         p.advance(true);
@@ -160,7 +159,7 @@ std::vector<PrintPage> LayOutOrder(int width, int height, int leftMargin, const 
     p.line(g.separator(5), p.y + 3 * unit, g.rightBorder(), p.y + 3 * unit);
     p.advance(false);
     p.font = PrintFont::BoldUnderlined(9);
-    p.text(g.leftMargin + 2 * unit, p.y + 3 * unit + 10, TLUM[text::Remarks]);
+    p.text(g.leftMargin + 2 * unit, p.y + 3 * unit + 10, c.remarks);
 
     // Remarks.
     for (const QString& remark : order.remarkLines) {

@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/parametry.h"
 #include "progfolder.h"
+#include "report/device_parts.h"
 #include "report/jpg_to_bmp.h"
 
 #include <QDir>
@@ -17,18 +18,6 @@ const char* const kPartStatement =
     "select czesci.*, CASE WHEN producenci.description IS NULL THEN '-' ELSE producenci.description END as "
     "nazwa_prod from czesci left join producenci on czesci.id_producenci=producenci.id_producenci";
 const char* const kDevicesStatement = "select * from urzadzenia limit 5";
-
-// The parts of one device with their position, drawing and producer, in position order. Every table
-// is joined inner, so a part without a producer row is not listed.
-const char* const kDevicePartsStatement =
-    "select distinct czesci.*, schematy_map.nr_rys, schematy_map.position, producenci.description as "
-    "nazwa_prod, "
-    "schematy_map.description as sdesc from czesci, czesci_urzadzenia, schematy_map, producenci "
-    "where czesci.id_czesci = czesci_urzadzenia.id_czesci and czesci.id_producenci = "
-    "producenci.id_producenci "
-    "and czesci.id_czesci = schematy_map.id_czesci and schematy_map.id_schematy = "
-    "czesci_urzadzenia.id_urzadzenia "
-    "and czesci_urzadzenia.id_urzadzenia = ? order by cposition";
 
 // The part of the card with its producer's name, "-" when the producer row is missing.
 const char* const kCardPartStatement =
@@ -87,7 +76,8 @@ void TReportDM::DataModuleCreate(QObject* SENDER) {
 void TReportDM::ACTIVATEDATA(bool BOOL) {
     Sqlite3Dataset1.Close();
     if (BOOL)
-        Sqlite3Dataset1.Open(kDevicePartsStatement, {SqlValue::text(RIR_ID_URZADZENIA.toStdString())});
+        Sqlite3Dataset1.Open(device_parts::Statement(false),
+                             {SqlValue::text(RIR_ID_URZADZENIA.toStdString())});
 }
 
 void TReportDM::ACTIVATEDATACZESCI(bool BOOL) {
@@ -187,8 +177,7 @@ void TReportDM::SHOWREPPICTURES() {
 void TReportDM::SHOWREPPICTURE(const QString& PICTNAME) {
     MakeTempFolder();
     // A drawing name from the catalogue database stays inside schemat/.
-    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(PICTNAME));
-    if (PICTNAME.isEmpty() || QDir::isAbsolutePath(clean) || clean == u".." || clean.startsWith(u"../"))
+    if (!progfolder::isNameInsideFolder(PICTNAME.toStdString()))
         throw ReportError(texts::DrawingNameNotAllowed(PICTNAME).toStdString());
     TJPGtoBmp().CONVERT(KATALOGPROGRAMU + SCHEMATDIRNAME + PICTNAME, TempImagePath());
     LoadTemplate(REPORTFILENAME);

@@ -648,16 +648,34 @@ bool insideStaging(const fs::path& target, const fs::path& to, const CopyGuard& 
     return false;
 }
 
+// True when `path` is a protected database or one of SQLite's files beside it, by any spelling.
+bool isDatabaseFile(const fs::path& path, const CopyGuard& guard) {
+    const std::string key = nameKey(path.filename().string());
+    for (const fs::path& file : guard.protectedFiles) {
+        const std::string protectedKey = nameKey(file.filename().string());
+        for (const char* suffix : {"", "-JOURNAL", "-WAL", "-SHM"})
+            if (key == protectedKey + suffix && sameFolder(path.parent_path(), file.parent_path()))
+                return true;
+    }
+    return false;
+}
+
+// True when `target` (below `to`) or a folder on its way is a protected database or one of its
+// files: a folder of a journal's name would keep SQLite from writing the database.
+bool touchesDatabase(const fs::path& target, const fs::path& to, const CopyGuard& guard) {
+    for (fs::path at = target; at != to && at.has_relative_path(); at = at.parent_path())
+        if (isDatabaseFile(at, guard))
+            return true;
+    return false;
+}
+
 // Why a file of files/ is not copied to `target` (below `to`); empty when it may be.
 QString forbidden(const fs::path& target, const fs::path& to, const CopyGuard& guard) {
     const std::string key = nameKey(target.filename().string());
     const fs::path folder = target.parent_path();
+    if (touchesDatabase(target, to, guard))
+        return texts::NotCopiedDatabaseFile();
     for (const fs::path& file : guard.protectedFiles) {
-        const std::string protectedKey = nameKey(file.filename().string());
-        if (sameFolder(folder, file.parent_path()))
-            for (const char* suffix : {"", "-JOURNAL", "-WAL", "-SHM"})
-                if (key == protectedKey + suffix)
-                    return texts::NotCopiedDatabaseFile();
         std::error_code ec;
         if (fs::equivalent(target, file, ec)) // another name of the same file (a hard link)
             return texts::NotCopiedDatabaseFile();
@@ -698,7 +716,7 @@ bool CopyTree(const fs::path& from, const fs::path& toFolder, const CopyGuard& g
         const fs::path target = to / relative;
         if (fs::is_directory(status)) {
             std::error_code made;
-            if (!insideStaging(target, to, guard))
+            if (!insideStaging(target, to, guard) && !touchesDatabase(target, to, guard))
                 fs::create_directories(target, made);
             continue;
         }

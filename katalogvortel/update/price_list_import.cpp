@@ -2,7 +2,6 @@
 
 #include "ascii.h"
 #include "base/message_texts.h"
-#include "base/parametry.h"
 #include "caught_exception.h"
 #include "dataset.h"
 #include "numtext.h"
@@ -227,7 +226,7 @@ private:
 
 PriceLine SplitLine(std::string_view line) {
     PriceLine out;
-    const size_t semi = line.find(';');
+    const size_t semi = line.find(Separator);
     if (semi != std::string_view::npos) {
         out.code.assign(line.substr(0, semi));
         out.price.assign(line.substr(semi + 1));
@@ -374,14 +373,14 @@ Result ImportFile(const QString& path, Database& db, const Options& options) {
     return Import(file, name, db, options);
 }
 
-void ImportPriceList(const LoadControls& controls, Dataset& dataset) {
+void ImportPriceList(const LoadControls& controls, Dataset& dataset, const LoadSettings& settings) {
     const std::optional<QString> chosen = controls.chooseFile();
     if (!chosen)
         return;
     const QString path = QDir::toNativeSeparators(*chosen);
     controls.setPath(path);
     if (!QFileInfo(path).isFile()) {
-        controls.setPath(TLUM[text::FileDoesNotExist]);
+        controls.setPath(settings.fileMissing);
         return;
     }
     controls.clearLog();
@@ -389,8 +388,8 @@ void ImportPriceList(const LoadControls& controls, Dataset& dataset) {
     // Repaints the window and lets the update worker hand over its log lines; no user input meanwhile.
     const auto keepWindowAlive = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     Options options;
-    options.started = TLUM[text::PriceListUpdating].toStdString();
-    options.finished = TLUM[text::PriceListUpdated].toStdString();
+    options.started = settings.started;
+    options.finished = settings.finished;
     options.log = [&](const std::vector<std::string>& lines) {
         std::string block;
         for (const std::string& l : lines) {
@@ -403,7 +402,7 @@ void ImportPriceList(const LoadControls& controls, Dataset& dataset) {
     };
     options.whileLocked = keepWindowAlive;
     options.afterBatch = keepWindowAlive;
-    dataset.SetFileName(DatabasePath().toStdString());
+    dataset.SetFileName(settings.databasePath.toStdString());
     ImportFile(path, dataset.Connection(), options);
 }
 

@@ -57,6 +57,9 @@ inline constexpr int DefaultBatchRows = 10000;
 // Lines of the log per block handed out.
 inline constexpr int DefaultLogBlockLines = 2000;
 
+// What parts a line into code and price.
+inline constexpr char Separator = ';';
+
 // One further line of the file split into code and price; "," in the price already turned into ".".
 struct PriceLine {
     std::string code;
@@ -143,13 +146,21 @@ struct LoadControls {
     std::function<void(const QString&)> appendLog;
 };
 
+// The database and the texts of the price-list group's Load, in the catalogue's language.
+struct LoadSettings {
+    QString databasePath; // the catalogue database
+    QString fileMissing;  // the path edit's text for a file that does not exist ("File does not exist!")
+    std::string started;  // the log's first line ("Price list is updating! Please wait …")
+    std::string finished; // the log's last line ("Price list updated!!!")
+};
+
 // The Load button of the price-list group (`Button2Click`): the dialog; the chosen path into the path
-// edit, or "File does not exist!" (slot 135) when there is no such file, and then nothing more; else
-// the log cleared and the file imported through `dataset` (`Sqlite3Dataset4`, set to the catalogue
-// database here) with the log texts of slots 125 and 126. The log is appended block by block, and
-// pending events other than user input (painting, the update worker's log lines) are handled between
-// blocks, between batches and while the database is locked. A file that cannot be read and a failing
-// statement raise their error to the caller.
-void ImportPriceList(const LoadControls& controls, Dataset& dataset);
+// edit, or `fileMissing` when there is no such file, and then nothing more; else the log cleared and
+// the file imported through `dataset` (`Sqlite3Dataset4`, set to `databasePath` here) with the log
+// texts `started` and `finished`. The log is appended block by block, and pending events other than
+// user input (painting, the update worker's log lines) are handled between blocks, between batches
+// and while the database is locked. A file that cannot be read and a failing statement raise their
+// error to the caller.
+void ImportPriceList(const LoadControls& controls, Dataset& dataset, const LoadSettings& settings);
 
 } // namespace price_list

@@ -103,7 +103,7 @@ void Takt_form::Button3Click() {
     site.databaseFile = BAZA_FILE.toStdString();
     site.pleaseWait = TLUM[text::PleaseWait].toStdString();
     TMyThread::HandOver handOver{[this](const QString& line) { AppendLog(line); }, [this] { RunEnded(); }};
-    MYTHREAD = std::make_unique<TMyThread>(ui->Edit1->text(), site, this, handOver, passSettings_);
+    MYTHREAD = std::make_unique<TMyThread>(ui->Edit1->text(), site, this, handOver);
     MYTHREAD->start();
 }
 
@@ -142,5 +142,8 @@ void Takt_form::Button2Click() {
     controls.setPath = [this](const QString& text) { ui->Edit2->setText(text); };
     controls.clearLog = [this] { ui->Memo2->clear(); };
     controls.appendLog = [this](const QString& block) { ui->Memo2->appendPlainText(block); };
-    price_list::ImportPriceList(controls, Sqlite3Dataset4);
+    const price_list::LoadSettings settings{DatabasePath(), TLUM[text::FileDoesNotExist],
+                                            TLUM[text::PriceListUpdating].toStdString(),
+                                            TLUM[text::PriceListUpdated].toStdString()};
+    price_list::ImportPriceList(controls, Sqlite3Dataset4, settings);
 }

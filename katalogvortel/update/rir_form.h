@@ -39,9 +39,6 @@ public:
     using FileChooser = std::function<bool(QFileDialog& dialog, QString& path)>;
     void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
-    // Settings of the runs that Load starts (tests use small bounds and batches).
-    void SetPassSettings(const update::PassSettings& settings) { passSettings_ = settings; }
-
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -64,7 +61,6 @@ private:
     // The worker most recently started by Load.
     std::unique_ptr<TMyThread> MYTHREAD;
     FileChooser chooser_;
-    update::PassSettings passSettings_;
 };
 
 extern Takt_form* rir_form;

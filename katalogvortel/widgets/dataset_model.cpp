@@ -6,6 +6,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableView>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -102,7 +103,12 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
         const bool number = type == FieldType::Integer || type == FieldType::Float;
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role == Qt::ToolTipRole) {
+        // Catalogue data, shown as it stands whatever markup it holds.
+        const QString text = data(index, Qt::DisplayRole).toString();
+        return text.isEmpty() ? QString() : Qt::convertFromPlainText(text);
+    }
+    if (role != Qt::DisplayRole)
         return {};
     if (ds_.CellIsNull(index.row(), field))
         return QString();

@@ -17,3 +17,30 @@ TEST(ProgramFolder, FolderOfKeepsTheLastSeparator) {
     EXPECT_EQ(progfolder::folderOf("/a/b/c.exe"), "/a/b/");
     EXPECT_EQ(progfolder::folderOf("c.exe"), "");
 }
+
+TEST(NameInsideFolder, RefusesEveryNameThatLeavesItsFolder) {
+    const struct {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"ph-9.jpg", true},
+        {"sub/ph-9.jpg", true},
+        {"sub\\ph-9.jpg", true},
+        {"a..b.jpg", true},   // dots inside a name are no parent folder
+        {"..jpg", true},      // nor is a name that begins with two dots
+        {"./ph-9.jpg", true}, // the folder itself
+        {"", false},
+        {"..", false},
+        {"../baza11.db", false},
+        {"..\\baza11.db", false},
+        {"sub/../../x.jpg", false},
+        {"sub\\..\\..\\x.jpg", false},
+        {"sub/..", false},
+        {"/etc/passwd", false},
+        {"\\\\server\\share\\x.jpg", false},
+        {"C:\\x.jpg", false},
+        {"C:x.jpg", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(progfolder::isNameInsideFolder(c.name), c.inside) << c.name;
+}

@@ -1,5 +1,7 @@
 #include "gui_fixture.h"
 
+#include <QTextDocument>
+
 void GuiTest::SetUp() {
     msg::SetResponder([this](const msg::Box& box) {
         boxes_.push_back(box);
@@ -24,4 +26,12 @@ std::vector<QString> GuiTest::BoxTexts() const {
     for (const auto& b : boxes_)
         texts.push_back(b.text);
     return texts;
+}
+
+QString ShownText(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }

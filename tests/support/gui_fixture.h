@@ -10,6 +10,10 @@
 #include <deque>
 #include <vector>
 
+// The text that a tool tip or a label shows for `text`: markup rendered as Qt renders it when it
+// takes the text for rich text, else the text as it stands.
+QString ShownText(const QString& text);
+
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override;

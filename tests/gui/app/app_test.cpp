@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/nag_form.h"
 #include "base/kvwindow.h"
+#include "base/message_texts.h"
 #include "base/parametry.h"
 #include "browsing/czesci_view.h"
 #include "browsing/urzadzenia_form.h"
@@ -497,7 +498,7 @@ TEST_F(AppTest, AnExceptionWithoutAMessageIsReportedOnEveryRoute) {
         w.fail = thrower;
         QEvent e(QEvent::User);
         QCoreApplication::sendEvent(&w, &e); // event delivery
-        EXPECT_EQ(BoxTexts(), std::vector<QString>(4, UnknownExceptionText()));
+        EXPECT_EQ(BoxTexts(), std::vector<QString>(4, texts::UnknownException()));
         for (const auto& box : Boxes())
             EXPECT_EQ(box.kind, msg::Kind::ExceptionReport);
         EXPECT_TRUE(probe.isVisible());

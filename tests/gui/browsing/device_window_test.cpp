@@ -98,7 +98,7 @@ TEST_F(DeviceWindow, ShowingSetsCaptionsBuildsTheTreeAndListsNothing) {
     EXPECT_FALSE(all->isExpanded());
     EXPECT_TRUE(Tree()->selectedItems().isEmpty());
     EXPECT_EQ(urzadzenia_form->RIR_ID_GRU, "1");
-    EXPECT_EQ(urzadzenia_form->ILE_NODE_TAB, 4);
+    EXPECT_EQ(urzadzenia_form->GroupCount(), 4);
 
     EXPECT_EQ(List()->topLevelItemCount(), 0);
     EXPECT_EQ(PhotoSize(), QSize(944, 60)); // the start picture, at its own size
@@ -207,7 +207,7 @@ TEST_F(DeviceWindow, AClickOnADeviceSelectsItsGroupInTheTree) {
     ClickDevice(2);
     ASSERT_EQ(urzadzenia_form->RIR_ID_GRU, "3");
     EXPECT_EQ(Tree()->selectedItems().value(0), Node("Gas"));
-    EXPECT_EQ(urzadzenia_form->RIR_NODE, Node("Gas"));
+    EXPECT_EQ(urzadzenia_form->CurrentNode(), Node("Gas"));
     EXPECT_EQ(List()->topLevelItemCount(), 3); // nothing listed anew
     ClickDevice(0);
     EXPECT_EQ(Tree()->selectedItems().value(0), Node("Convectors"));
@@ -270,7 +270,7 @@ TEST_F(DeviceWindow, EveryGroupIsPlacedBeyondTheHundredth) {
     ListsGroups(149, {149});
     AddDevice(20, 149, "Late device");
     urzadzenia_form->show();
-    EXPECT_EQ(urzadzenia_form->ILE_NODE_TAB, 150);
+    EXPECT_EQ(urzadzenia_form->GroupCount(), 150);
     QTreeWidgetItem* late = Node("Group 149");
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->parent()->text(0), "Group 148");
@@ -285,7 +285,7 @@ TEST_F(DeviceWindow, AnEmptyGroupTableLeavesTheTreeEmptyAndTheCurrentGroup) {
     urzadzenia_form->RIR_ID_GRU = "3";
     urzadzenia_form->show();
     EXPECT_EQ(Tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(urzadzenia_form->ILE_NODE_TAB, 0);
+    EXPECT_EQ(urzadzenia_form->GroupCount(), 0);
     EXPECT_EQ(urzadzenia_form->RIR_ID_GRU, "3");
     EXPECT_TRUE(Boxes().empty());
 }
@@ -309,4 +309,82 @@ TEST_F(DeviceWindow, ResetForCatalogueTurnsTheGroupFilterOnAndEmptiesTheList) {
     EXPECT_FALSE(Dev<QCheckBox>("CheckBox2")->isChecked());
     EXPECT_EQ(List()->topLevelItemCount(), 0);
     EXPECT_EQ(Dev<QLineEdit>("DBEdit1")->text(), "Convector CH-2000"); // the panel stays
+}
+
+TEST_F(DeviceWindow, AClickOnAGroupAfterThePartsDevicesListsThatGroup) {
+    urzadzenia_form->show();
+    urzadzenia_form->wyp_liste_z("1100.001");
+    ASSERT_EQ(Devices(), (Names{"Convector CH-2000", "Gas cabinet GC-20"}));
+    ClickNode("Electric");
+    EXPECT_EQ(Devices(), (Names{"Convector CH-2000", "Fan heater FH-1"}));
+    EXPECT_TRUE(Dev<QCheckBox>("CheckBox1")->isChecked());
+    EXPECT_FALSE(Dev<QCheckBox>("CheckBox2")->isChecked());
+    ClickNode("Gas");
+    EXPECT_EQ(Devices(), (Names{"Gas cabinet GC-20"}));
+}
+
+TEST_F(DeviceWindow, AnExpandArrowOnlyExpandsOrCollapses) {
+    urzadzenia_form->show();
+    ClickNode("Convectors");
+    ASSERT_EQ(Devices(), (Names{"Convector CH-2000"}));
+    ClickDevice(0);
+    ASSERT_EQ(urzadzenia_form->RIR_ID_URZADZENIA, "10");
+    // Collapsing "Electric" by its arrow: no hidden group stays selected and nothing is listed.
+    QTreeWidgetItem* electric = Node("Electric");
+    const QRect row = Tree()->visualItemRect(electric);
+    const QPoint arrow(row.left() - Tree()->indentation() / 2, row.center().y());
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, arrow);
+    EXPECT_FALSE(electric->isExpanded());
+    EXPECT_EQ(Tree()->selectedItems().value(0), electric);
+    EXPECT_EQ(Devices(), (Names{"Convector CH-2000"}));
+    EXPECT_EQ(urzadzenia_form->RIR_ID_URZADZENIA, "10");
+    EXPECT_EQ(urzadzenia_form->RIR_ID_GRU, "4");
+    // Expanding it again by its arrow lists nothing either.
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, arrow);
+    EXPECT_TRUE(electric->isExpanded());
+    EXPECT_EQ(Devices(), (Names{"Convector CH-2000"}));
+    EXPECT_EQ(urzadzenia_form->RIR_ID_GRU, "4");
+}
+
+TEST_F(DeviceWindow, TheSelectHandlerActsOnceOnTheCurrentDevice) {
+    QFile::remove(folder.path() + "graf/no photo.jpg"); // the gas cabinet's photo cannot be shown
+    urzadzenia_form->show();
+    ClickNode("All");
+    ASSERT_EQ(Devices(), (Names{"Convector CH-2000", "Fan heater FH-1", "Gas cabinet GC-20"}));
+    ClickDevice(2);
+    ASSERT_EQ(Boxes().size(), 1u);
+    // Leaving the device whose photo failed reports nothing again.
+    ClickDevice(0);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(urzadzenia_form->RIR_ID_URZADZENIA, "10");
+    // Selecting every device keeps the current one and runs nothing for the others.
+    QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(List()->selectedItems().size(), 3);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(urzadzenia_form->RIR_ID_URZADZENIA, "10");
+}
+
+TEST_F(DeviceWindow, DataShowsAsPlainTextInTipsAndLabels) {
+    AddGroup(5, 1, "Heaters <b>S</b>");
+    AddDevice(13, 4, "Heater <b>S</b> <img src=\"graf/ch.jpg\">");
+    AddDescriptionRow(13, "Note <s>x</s>", "<P>230 V</P>");
+    urzadzenia_form->show();
+    Search("Heater");
+    ASSERT_EQ(Devices(), (Names{"Heater <b>S</b> <img src=\"graf/ch.jpg\">"}));
+    EXPECT_EQ(ShownText(List()->topLevelItem(0)->toolTip(0)), "Heater <b>S</b> <img src=\"graf/ch.jpg\">");
+    EXPECT_EQ(ShownText(Rows()->topLevelItem(0)->toolTip(0)), "Note <s>x</s>");
+    EXPECT_EQ(ShownText(Rows()->topLevelItem(0)->toolTip(1)), "<P>230 V</P>");
+    EXPECT_EQ(ShownText(Node("Heaters <b>S</b>")->toolTip(0)), "Heaters <b>S</b>");
+    for (QLabel* label : urzadzenia_form->findChildren<QLabel*>())
+        if (!label->isWindow()) // a tool tip
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
+TEST_F(DeviceWindow, APhotoNameThatLeavesTheGraphicsFolderShowsNoPhoto) {
+    WritePicture("outside.jpg", 200, 100);
+    AddDevice(14, 4, "Sneaky heater", "../outside.jpg");
+    urzadzenia_form->show();
+    Search("Sneaky");
+    EXPECT_EQ(PhotoSize(), QSize(320, 240)); // "no photo.jpg"
+    EXPECT_TRUE(Boxes().empty());
 }

@@ -8,9 +8,11 @@
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
 
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -56,6 +58,16 @@ protected:
         Activated(schemat_form);
     }
 
+    // Opens a device without parts, rectangles or drawings.
+    void OpenBare() {
+        AddDevice(12, 1, "Bare device");
+        urzadzenia_form->show();
+        Dev<QLineEdit>("Edit3")->setText("Bare");
+        QTest::keyClick(Dev<QLineEdit>("Edit3"), Qt::Key_Return);
+        QTest::mouseClick(Dev<QPushButton>("Button1"), Qt::LeftButton);
+        Activated(schemat_form);
+    }
+
     QTreeWidget* Parts() { return View<QTreeWidget>("ListView1"); }
     QTreeWidget* Panel() { return View<QTreeWidget>("ListView2"); }
     QTabWidget* Pages() { return View<QTabWidget>("PageControl1"); }
@@ -84,24 +96,25 @@ using Texts = std::vector<std::string>;
 TEST_F(ExplodedView, PartsListHasOneRowPerPositionByCpositionAndTheRectanglesOfTheDevice) {
     Open(10);
     // Part 1 at positions 1 and 7; the orphan knob (position 3) has no producer row.
-    EXPECT_EQ(Column(Parts(), 0), (Texts{"1", "2", "7", "10"}));
-    EXPECT_EQ(Column(Parts(), 1), (Texts{"1100.001", "N/A", "1100.001", "2300.001"}));
-    EXPECT_EQ(Column(Parts(), 2),
+    EXPECT_EQ(Column(Parts(), Tschemat_form::PosColumn), (Texts{"1", "2", "7", "10"}));
+    EXPECT_EQ(Column(Parts(), Tschemat_form::CodeColumn), (Texts{"1100.001", "N/A", "1100.001", "2300.001"}));
+    EXPECT_EQ(Column(Parts(), Tschemat_form::DescriptionColumn),
               (Texts{"Heating element (upper)", "Housing", "Heating element (lower)", "Screw M4"}));
-    EXPECT_EQ(Column(Parts(), 3), (Texts{"18.5", "", "18.5", "0.2"}));
-    EXPECT_EQ(Column(Parts(), 4), (Texts{"Vortel", "Vortel", "Vortel", "Vortel"}));
-    EXPECT_EQ(Column(Parts(), 5), (Texts{"1", "2", "1", "3"}));
-    for (int hidden : {3, 4, 5})
+    EXPECT_EQ(Column(Parts(), Tschemat_form::PriceColumn), (Texts{"18.5", "", "18.5", "0.2"}));
+    EXPECT_EQ(Column(Parts(), Tschemat_form::ProducerColumn),
+              (Texts{"Vortel", "Vortel", "Vortel", "Vortel"}));
+    EXPECT_EQ(Column(Parts(), Tschemat_form::IdColumn), (Texts{"1", "2", "1", "3"}));
+    for (int hidden : {Tschemat_form::PriceColumn, Tschemat_form::ProducerColumn, Tschemat_form::IdColumn})
         EXPECT_TRUE(Parts()->isColumnHidden(hidden)) << hidden;
-    EXPECT_EQ(Parts()->headerItem()->text(0), "Pos.");
-    EXPECT_EQ(Parts()->headerItem()->text(1), "Code");
-    EXPECT_GE(Parts()->columnWidth(1), 60);
+    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::PosColumn), "Pos.");
+    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::CodeColumn), "Code");
+    EXPECT_GE(Parts()->columnWidth(Tschemat_form::CodeColumn), 60);
 
-    const ListDescription list = ListDescription::decode(schemat_form->G_ZAP);
+    const ListDescription list = ListDescription::decode(schemat_form->ListDescriptionText());
     EXPECT_EQ(list, ListDescription::deviceParts("10"));
-    ASSERT_EQ(schemat_form->WSP_TAB.size(), 4u);
+    ASSERT_EQ(schemat_form->Rectangles().size(), 4u);
     std::vector<std::string> hints;
-    for (const Wsp& w : schemat_form->WSP_TAB)
+    for (const Wsp& w : schemat_form->Rectangles())
         hints.push_back(w.CPOSITION.toStdString());
     std::sort(hints.begin(), hints.end());
     EXPECT_EQ(hints,
@@ -127,10 +140,10 @@ TEST_F(ExplodedView, OpeningShowsTheDeviceNameCaptionsAndTheFirstRowInThePanel) 
     // The panel shows the first row without selecting it.
     EXPECT_EQ(Column(Panel(), 0), (Texts{"Code", "Description", "Price", "Producer"}));
     EXPECT_EQ(PanelValues(), (Texts{"1100.001", "Heating element (upper)", "18.5", "Vortel"}));
-    EXPECT_EQ(schemat_form->RIR_CODE, "1100.001");
+    EXPECT_EQ(schemat_form->RirCode(), "1100.001");
     EXPECT_TRUE(Parts()->selectedItems().isEmpty());
     EXPECT_EQ(schemat_form->focusWidget(), Parts());
-    EXPECT_TRUE(schemat_form->FORM_SHOW);
+    EXPECT_TRUE(schemat_form->FormShown());
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -138,22 +151,21 @@ TEST_F(ExplodedView, ASecondDeviceWhileTheFirstIsShownOpensLikeAFreshOne) {
     Open(10);
     Pages()->setCurrentIndex(1);
     Parts()->setCurrentItem(Parts()->topLevelItem(3));
-    ASSERT_EQ(schemat_form->RIR_CODE, "2300.001");
+    ASSERT_EQ(schemat_form->RirCode(), "2300.001");
     Open(11);
     EXPECT_EQ(View<QLabel>("Label3")->text(), "Fan heater FH-1");
-    EXPECT_EQ(Column(Parts(), 0), (Texts{"1"}));
+    EXPECT_EQ(Column(Parts(), Tschemat_form::PosColumn), (Texts{"1"}));
     EXPECT_EQ(PanelValues(), (Texts{"2300.001", "Screw", "0.2", "Vortel"}));
     EXPECT_EQ(Pages()->currentIndex(), 0);
-    EXPECT_EQ(schemat_form->TABCOUNT, 1);
+    EXPECT_EQ(schemat_form->DrawingCount(), 1);
     EXPECT_EQ(Pages()->tabText(0), "fh_1.jpg");
     for (int p = 1; p < 4; ++p) {
         EXPECT_FALSE(TabShown(p)) << p;
         EXPECT_EQ(Pages()->tabText(p), "x") << p;
     }
     EXPECT_EQ(Image()->size(), QSize(400, 300));
-    EXPECT_EQ(schemat_form->WSP_TAB.size(), 1u);
-    // The name changes only with the next opening.
-    schemat_form->NAZWA_URZADZENIA = "Renamed";
+    EXPECT_EQ(schemat_form->Rectangles().size(), 1u);
+    // The heading stays through activations; it changes only with the next opening.
     Activated(urzadzenia_form);
     Activated(schemat_form);
     EXPECT_EQ(View<QLabel>("Label3")->text(), "Fan heater FH-1");
@@ -161,23 +173,20 @@ TEST_F(ExplodedView, ASecondDeviceWhileTheFirstIsShownOpensLikeAFreshOne) {
 
 TEST_F(ExplodedView, ADeviceWithoutPartsLeavesThePanelAndCodeEmpty) {
     Open(10);
-    AddDevice(12, 1, "Bare device");
-    Dev<QLineEdit>("Edit3")->setText("Bare");
-    QTest::keyClick(Dev<QLineEdit>("Edit3"), Qt::Key_Return);
-    QTest::mouseClick(Dev<QPushButton>("Button1"), Qt::LeftButton);
-    Activated(schemat_form);
+    OpenBare();
     EXPECT_EQ(Parts()->topLevelItemCount(), 0);
     EXPECT_EQ(Panel()->topLevelItemCount(), 0);
-    EXPECT_EQ(schemat_form->RIR_CODE, "");
-    EXPECT_EQ(schemat_form->TABCOUNT, 0);
+    EXPECT_EQ(schemat_form->RirCode(), "");
+    EXPECT_EQ(schemat_form->DrawingCount(), 0);
     for (int p = 0; p < 4; ++p)
         EXPECT_FALSE(TabShown(p)) << p;
-    EXPECT_EQ(ListDescription::decode(schemat_form->G_ZAP), ListDescription::deviceParts("12"));
+    EXPECT_EQ(ListDescription::decode(schemat_form->ListDescriptionText()),
+              ListDescription::deviceParts("12"));
 }
 
 TEST_F(ExplodedView, PagesWithoutADrawingStayHiddenAfterActivationAndPageChange) {
     Open(10);
-    EXPECT_EQ(schemat_form->TABCOUNT, 2);
+    EXPECT_EQ(schemat_form->DrawingCount(), 2);
     EXPECT_EQ(Pages()->tabText(0), "ch_1.jpg");
     EXPECT_EQ(Pages()->tabText(1), "ch_2.jpg");
     EXPECT_EQ(Image("Image1")->size(), QSize(1400, 1000));
@@ -206,7 +215,7 @@ TEST_F(ExplodedView, EveryDrawingBeyondTheFourthGetsAPageOfItsOwn) {
     AddRectangle(10, 3, "10", 5, 10, 10, 40, 40); // on the sixth drawing
     Open(10);
     ASSERT_EQ(schemat_form->PageCount(), 6);
-    EXPECT_EQ(schemat_form->TABCOUNT, 6);
+    EXPECT_EQ(schemat_form->DrawingCount(), 6);
     for (int p = 0; p < 6; ++p) {
         EXPECT_TRUE(TabShown(p)) << p;
         EXPECT_EQ(Pages()->tabText(p).toStdString(), "ch_" + std::to_string(p + 1) + ".jpg");
@@ -218,8 +227,8 @@ TEST_F(ExplodedView, EveryDrawingBeyondTheFourthGetsAPageOfItsOwn) {
     EXPECT_NE(View<QScrollBar>("ScrollBar12"), nullptr);
     Pages()->setCurrentIndex(5);
     Move(sixth, QPoint(20, 20));
-    EXPECT_EQ(schemat_form->SEL_POSITION, "10");
-    EXPECT_EQ(sixth->toolTip(), "10:Screw M4");
+    EXPECT_EQ(schemat_form->SelPosition(), "10");
+    EXPECT_EQ(ShownText(sixth->toolTip()), "10:Screw M4");
 
     // The next device has one drawing: the extra pages are hidden like the laid-out ones.
     Open(11);
@@ -245,10 +254,10 @@ TEST_F(ExplodedView, TheMouseOverAPositionShowsItsHintAndTheHandCursor) {
     // Position 10's rectangle comes after position 1's in the statement only by chance of the
     // database; find which of the two is read first for the overlap case.
     int one = -1, ten = -1;
-    for (size_t i = 0; i < schemat_form->WSP_TAB.size(); ++i) {
-        if (schemat_form->WSP_TAB[i].POSITION == "1")
+    for (size_t i = 0; i < schemat_form->Rectangles().size(); ++i) {
+        if (schemat_form->Rectangles()[i].POSITION == "1")
             one = int(i);
-        if (schemat_form->WSP_TAB[i].POSITION == "10")
+        if (schemat_form->Rectangles()[i].POSITION == "10")
             ten = int(i);
     }
     for (const auto& m : moves) {
@@ -259,29 +268,29 @@ TEST_F(ExplodedView, TheMouseOverAPositionShowsItsHintAndTheHandCursor) {
             position = "10";
             hint = "10:Screw M4";
         }
-        EXPECT_EQ(schemat_form->SEL_POSITION.toStdString(), position) << m.at.x();
-        EXPECT_EQ(image->toolTip().toStdString(), hint) << m.at.x();
+        EXPECT_EQ(schemat_form->SelPosition().toStdString(), position) << m.at.x();
+        EXPECT_EQ(ShownText(image->toolTip()).toStdString(), hint) << m.at.x();
         EXPECT_EQ(image->cursor().shape(), m.hint ? Qt::PointingHandCursor : Qt::ArrowCursor) << m.at.x();
     }
     // The second drawing's rectangle at the same place is hit only on the second page.
     Pages()->setCurrentIndex(1);
     Move(Image("Image3"), QPoint(110, 110));
-    EXPECT_EQ(schemat_form->SEL_POSITION, "2");
+    EXPECT_EQ(schemat_form->SelPosition(), "2");
 }
 
 TEST_F(ExplodedView, AClickOnAPositionSelectsTheRowWhoseCaptionIsThePosition) {
     Open(10);
     // Row "10" comes after row "1" here; put it first to be sure a prefix does not match.
     Parts()->insertTopLevelItem(0, Parts()->takeTopLevelItem(3));
-    ASSERT_EQ(Parts()->topLevelItem(0)->text(0), "10");
+    ASSERT_EQ(Parts()->topLevelItem(0)->text(Tschemat_form::PosColumn), "10");
     Click(Image(), QPoint(510, 510)); // position 7
     EXPECT_EQ(Parts()->selectedItems().value(0), Parts()->topLevelItem(3));
-    EXPECT_EQ(schemat_form->RIR_POSITION, "7");
+    EXPECT_EQ(schemat_form->RirPosition(), "7");
     EXPECT_EQ(PanelValues(), (Texts{"1100.001", "Heating element (lower)", "18.5", "Vortel"}));
     Click(Image(), QPoint(101, 101)); // position 1, not "10"
     EXPECT_EQ(Parts()->selectedItems().value(0), Parts()->topLevelItem(1));
-    EXPECT_EQ(schemat_form->RIR_POSITION, "1");
-    EXPECT_EQ(schemat_form->RIR_CODE, "1100.001");
+    EXPECT_EQ(schemat_form->RirPosition(), "1");
+    EXPECT_EQ(schemat_form->RirCode(), "1100.001");
     EXPECT_EQ(schemat_form->focusWidget(), Parts());
     // Nothing under the mouse: nothing changes.
     Click(Image(), QPoint(900, 900));
@@ -302,10 +311,10 @@ TEST_F(ExplodedView, DraggingMovesALargeDrawingAndTheRightButtonNeverDrags) {
     Send(image, QEvent::MouseButtonPress, QPoint(700, 500), Qt::RightButton);
     Move(image, QPoint(700, 500));
     EXPECT_EQ(image->pos(), QPoint(0, 2));
-    EXPECT_EQ(schemat_form->MKLAWISZ, 0);
+    EXPECT_FALSE(schemat_form->Dragging());
 
     Send(image, QEvent::MouseButtonPress, QPoint(700, 500), Qt::LeftButton);
-    EXPECT_EQ(schemat_form->MKLAWISZ, 1);
+    EXPECT_TRUE(schemat_form->Dragging());
     Move(image, QPoint(1400, 1000));
     EXPECT_EQ(across->value(), 100);
     EXPECT_EQ(down->value(), 100);
@@ -313,7 +322,7 @@ TEST_F(ExplodedView, DraggingMovesALargeDrawingAndTheRightButtonNeverDrags) {
     Move(image, QPoint(0, 0));
     EXPECT_EQ(image->pos(), QPoint(0, 0));
     Send(image, QEvent::MouseButtonRelease, QPoint(0, 0), Qt::LeftButton);
-    EXPECT_EQ(schemat_form->MKLAWISZ, 0);
+    EXPECT_FALSE(schemat_form->Dragging());
     Move(image, QPoint(1400, 1000));
     EXPECT_EQ(image->pos(), QPoint(0, 0));
 
@@ -354,7 +363,7 @@ TEST_F(ExplodedView, ClosingMakesTheFirstPageActiveAndAMaximisedWindowNormal) {
     schemat_form->showMaximized();
     schemat_form->close();
     EXPECT_FALSE(schemat_form->isVisible());
-    EXPECT_FALSE(schemat_form->FORM_SHOW);
+    EXPECT_FALSE(schemat_form->FormShown());
     EXPECT_EQ(Pages()->currentIndex(), 0);
     EXPECT_FALSE(schemat_form->isMaximized());
 }
@@ -362,7 +371,7 @@ TEST_F(ExplodedView, ClosingMakesTheFirstPageActiveAndAMaximisedWindowNormal) {
 TEST_F(ExplodedView, OrderHandsTheCodeToTheOrderWindowAndRefusesPlaceholders) {
     Open(10);
     Parts()->setCurrentItem(Parts()->topLevelItem(1)); // N/A
-    ASSERT_EQ(schemat_form->RIR_CODE, "N/A");
+    ASSERT_EQ(schemat_form->RirCode(), "N/A");
     QTest::mouseClick(View<QPushButton>("Button4"), Qt::LeftButton);
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{TLUM[text::CannotOrderPart]}));
     EXPECT_FALSE(dod_form->isVisible());
@@ -376,8 +385,8 @@ TEST_F(ExplodedView, OrderHandsTheCodeToTheOrderWindowAndRefusesPlaceholders) {
 }
 
 TEST_F(ExplodedView, OrderWithAnEmptyCodeHandsTheEmptyCodeOver) {
-    Open(10);
-    schemat_form->RIR_CODE.clear();
+    OpenBare();
+    ASSERT_EQ(schemat_form->RirCode(), "");
     dod_form->RIR_CODE = "earlier";
     QTest::mouseClick(View<QPushButton>("Button4"), Qt::LeftButton);
     EXPECT_TRUE(dod_form->isVisible());
@@ -388,7 +397,9 @@ TEST_F(ExplodedView, OtherDevicesAndThePartCardButtonGoByName) {
     Open(10);
     urzadzenia_form->hide();
     // A placeholder code: nothing happens, no message.
-    schemat_form->RIR_CODE = "N/A";
+    Parts()->insertTopLevelItem(0, Parts()->takeTopLevelItem(1));
+    Parts()->setCurrentItem(Parts()->topLevelItem(0));
+    ASSERT_EQ(schemat_form->RirCode(), "N/A");
     QTest::mouseClick(View<QPushButton>("Button1"), Qt::LeftButton);
     QTest::mouseClick(View<QPushButton>("Button2"), Qt::LeftButton);
     QTest::mouseDClick(Parts()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
@@ -397,7 +408,8 @@ TEST_F(ExplodedView, OtherDevicesAndThePartCardButtonGoByName) {
     EXPECT_FALSE(czesc_e->isVisible());
 
     // A normal code: the device window lists the devices that use it.
-    schemat_form->RIR_CODE = "1100.001";
+    Parts()->setCurrentItem(Parts()->topLevelItem(1));
+    ASSERT_EQ(schemat_form->RirCode(), "1100.001");
     QTest::mouseClick(View<QPushButton>("Button1"), Qt::LeftButton);
     EXPECT_TRUE(urzadzenia_form->isVisible());
     EXPECT_EQ(Column(Dev<QTreeWidget>("ListView1"), 0), (Texts{"Convector CH-2000"}));
@@ -406,11 +418,12 @@ TEST_F(ExplodedView, OtherDevicesAndThePartCardButtonGoByName) {
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_TRUE(czesc_e->isVisible());
     EXPECT_EQ(czesc_e->RirCode(), "1100.001");
-    EXPECT_EQ(czesc_e->ListDescriptionText(), schemat_form->G_ZAP);
+    EXPECT_EQ(czesc_e->ListDescriptionText(), schemat_form->ListDescriptionText());
 
     // An empty code passes the part-code test: no device uses it.
     ClearBoxes();
-    schemat_form->RIR_CODE.clear();
+    OpenBare();
+    ASSERT_EQ(schemat_form->RirCode(), "");
     QTest::mouseClick(View<QPushButton>("Button1"), Qt::LeftButton);
     EXPECT_EQ(BoxTexts(), (std::vector<QString>{TLUM[text::DeviceNotFound]}));
     EXPECT_TRUE(urzadzenia_form->isVisible());
@@ -424,7 +437,7 @@ TEST_F(ExplodedView, OtherDevicesAndThePartCardButtonGoByName) {
 
 TEST_F(ExplodedView, PartCardStepsThroughTheDevicesListOncePerPosition) {
     Open(10);
-    schemat_form->RIR_CODE = "1100.001";
+    ASSERT_EQ(schemat_form->RirCode(), "1100.001");
     QTest::mouseClick(View<QPushButton>("Button2"), Qt::LeftButton);
     // By position: 1 heating element, 2 N/A, 7 heating element, 10 screw (the knob has no producer row).
     std::vector<std::string> shown;
@@ -454,4 +467,168 @@ TEST_F(ExplodedView, PrintOffersThePartsListAndEveryShownDrawingInANewDialogPerC
     ASSERT_EQ(dialogs.size(), 2);
     EXPECT_EQ(dialogs[1]->NAMESLIST, (QStringList{"fh_1.jpg"}));
     dialogs[1]->close();
+}
+
+TEST_F(ExplodedView, DataShowsAsPlainTextInTheHeadingHintsAndRowTips) {
+    const QString marked = QStringLiteral("Heater <b>S</b> <img src=\"graf/ph-9.jpg\">");
+    AddDevice(13, 1, marked.toStdString());
+    AddPart(5, "5100.001", "Lid <s>old</s><P>", "4");
+    UsePart(13, 5);
+    AddPosition(13, 5, "1", 1, "Lid <s>old</s><P>");
+    AddRectangle(13, 5, "1", 0, 10, 10, 40, 40);
+    AddDrawing(13, "lid.jpg", 300, 200);
+    urzadzenia_form->show();
+    Dev<QLineEdit>("Edit3")->setText("Heater");
+    QTest::keyClick(Dev<QLineEdit>("Edit3"), Qt::Key_Return);
+    QTest::mouseClick(Dev<QPushButton>("Button1"), Qt::LeftButton);
+    Activated(schemat_form);
+
+    QLabel* heading = View<QLabel>("Label3");
+    EXPECT_EQ(heading->text(), marked);
+    EXPECT_EQ(heading->textFormat(), Qt::PlainText);
+    Move(Image(), QPoint(20, 20));
+    EXPECT_EQ(ShownText(Image()->toolTip()), "1:Lid <s>old</s><P>");
+    EXPECT_EQ(ShownText(Parts()->topLevelItem(0)->toolTip(Tschemat_form::DescriptionColumn)),
+              "Lid <s>old</s><P>");
+    EXPECT_EQ(ShownText(Panel()->topLevelItem(1)->toolTip(1)), "Lid <s>old</s><P>");
+    // Every label of the window shows plain text.
+    for (QLabel* label : schemat_form->findChildren<QLabel*>())
+        if (!label->isWindow()) // a tool tip
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
+TEST_F(ExplodedView, ANewDeviceStartsAtItsDrawingsCornerWithBarsSetForIt) {
+    AddDevice(14, 1, "Small heater");
+    AddDrawing(14, "small.jpg", 200, 150);
+    AddDrawing(14, "wide.jpg", 2000, 300);
+    Open(10);
+    // Drag the large drawing to its far corner.
+    Send(Image(), QEvent::MouseButtonPress, QPoint(700, 500), Qt::LeftButton);
+    Move(Image(), QPoint(1400, 1000));
+    Send(Image(), QEvent::MouseButtonRelease, QPoint(1400, 1000), Qt::LeftButton);
+    ASSERT_LT(Image()->x(), 0);
+    ASSERT_EQ(View<QScrollBar>("ScrollBar1")->value(), 100);
+
+    // A small drawing on the same page: at its corner, both bars disabled at 0.
+    schemat_form->ShowDevice("14", "Small heater");
+    EXPECT_EQ(Image()->pos(), QPoint(0, 2));
+    for (const char* bar : {"ScrollBar1", "ScrollBar2"}) {
+        EXPECT_EQ(View<QScrollBar>(bar)->value(), 0) << bar;
+        EXPECT_FALSE(View<QScrollBar>(bar)->isEnabled()) << bar;
+    }
+    // The wide drawing on page 2: its bottom bar is enabled for it, its side bar is not.
+    EXPECT_TRUE(View<QScrollBar>("ScrollBar3")->isEnabled());
+    EXPECT_FALSE(View<QScrollBar>("ScrollBar6")->isEnabled());
+
+    // Back to the large drawing: the bars are enabled again, the drawing at its corner.
+    Open(10);
+    EXPECT_EQ(Image()->pos(), QPoint(0, 2));
+    for (const char* bar : {"ScrollBar1", "ScrollBar2"}) {
+        EXPECT_EQ(View<QScrollBar>(bar)->value(), 0) << bar;
+        EXPECT_TRUE(View<QScrollBar>(bar)->isEnabled()) << bar;
+    }
+}
+
+TEST_F(ExplodedView, AnUnreadableDrawingShowsItsReasonOnItsPageAndTheRestWorks) {
+    // The first drawing is not a JPEG, the third is missing; the second is fine.
+    AddDevice(15, 1, "Broken heater");
+    AddPart(6, "6100.001", "Valve", "2");
+    UsePart(15, 6);
+    AddPosition(15, 6, "4", 4, "Valve", 1);
+    AddRectangle(15, 6, "4", 1, 10, 10, 40, 40);
+    AddDrawing(15, "broken.jpg", 100, 100);
+    QFile broken(folder.path() + "schemat/broken.jpg");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("no picture");
+    broken.close();
+    AddDrawing(15, "fine.jpg", 300, 200);
+    folder.exec("insert into schematy (id_schematy, file) values (15, 'gone.jpg')");
+    schemat_form->ShowDevice("15", "Broken heater");
+    Activated(schemat_form);
+
+    ASSERT_EQ(Boxes().size(), 1u); // one box for the opening
+    EXPECT_EQ(Boxes()[0].kind, msg::Kind::Message);
+    EXPECT_TRUE(Boxes()[0].text.contains("broken.jpg"));
+    EXPECT_TRUE(Boxes()[0].text.contains("gone.jpg"));
+    EXPECT_EQ(schemat_form->DrawingCount(), 3);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_TRUE(TabShown(p)) << p;
+    EXPECT_TRUE(Image("Image1")->text().contains("broken.jpg"));
+    EXPECT_TRUE(Image("Image1")->pixmap().isNull());
+    EXPECT_TRUE(Image("Image4")->text().contains("gone.jpg"));
+    EXPECT_EQ(Image("Image3")->pixmap().size(), QSize(300, 200));
+    // The parts list and the positions of the readable drawing work.
+    EXPECT_EQ(Column(Parts(), Tschemat_form::CodeColumn), (Texts{"6100.001"}));
+    Pages()->setCurrentIndex(1);
+    Click(Image("Image3"), QPoint(20, 20));
+    EXPECT_EQ(schemat_form->RirPosition(), "4");
+    EXPECT_EQ(Parts()->selectedItems().value(0), Parts()->topLevelItem(0));
+}
+
+TEST_F(ExplodedView, ADrawingNameThatLeavesTheDrawingsFolderIsRefused) {
+    // A picture beside the program folder's schemat/ that a name with ".." would reach.
+    WritePicture("outside.jpg", 120, 90);
+    AddDevice(16, 1, "Sneaky heater");
+    for (const char* name : {"../outside.jpg", "sub/../../outside.jpg"})
+        folder.exec("insert into schematy (id_schematy, file) values (16, ?)", {SqlValue::text(name)});
+    const QString absolute = folder.path() + "outside.jpg";
+    folder.exec("insert into schematy (id_schematy, file) values (16, ?)",
+                {SqlValue::text(absolute.toStdString())});
+    schemat_form->ShowDevice("16", "Sneaky heater");
+    ASSERT_EQ(Boxes().size(), 1u);
+    for (const char* image : {"Image1", "Image3", "Image4"})
+        EXPECT_TRUE(Image(image)->pixmap().isNull()) << image;
+    EXPECT_TRUE(Boxes()[0].text.contains("../outside.jpg"));
+}
+
+TEST_F(ExplodedView, TheWheelMovesTheDrawingDownAndWithShiftAcross) {
+    Open(10);
+    auto* across = View<QScrollBar>("ScrollBar1");
+    auto* down = View<QScrollBar>("ScrollBar2");
+    auto wheel = [&](QLabel* image, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent e(QPointF(50, 50), image->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(image, &e);
+    };
+    wheel(Image(), -120, Qt::NoModifier); // one notch towards the user: down the drawing
+    EXPECT_GT(down->value(), 0);
+    EXPECT_EQ(across->value(), 0);
+    const int overY = 1000 - Pages()->height() + 60;
+    EXPECT_EQ(Image()->y(), -RoundHalfEven(down->value() / 100.0 * overY));
+    EXPECT_EQ(Image()->x(), 0);
+    wheel(Image(), -120, Qt::ShiftModifier);
+    EXPECT_GT(across->value(), 0);
+    EXPECT_LT(Image()->x(), 0);
+    for (int i = 0; i < 50; ++i)
+        wheel(Image(), 120, Qt::NoModifier);
+    EXPECT_EQ(down->value(), 0);
+    EXPECT_EQ(Image()->y(), 0);
+    // A drawing that fits its page does not move.
+    Pages()->setCurrentIndex(1);
+    wheel(Image("Image3"), -120, Qt::NoModifier);
+    EXPECT_EQ(Image("Image3")->pos(), QPoint(0, 0));
+}
+
+TEST_F(ExplodedView, TheWindowGrowsWithTheScreenAndThePanelShowsFourWholeRows) {
+    Open(10);
+    const QSize opened = schemat_form->size();
+    EXPECT_GE(opened.width(), 854);
+    EXPECT_GE(opened.height(), 545);
+    // The parts list needs no horizontal bar: the description column takes the width there is.
+    EXPECT_FALSE(Parts()->horizontalScrollBar()->isVisible());
+    // The part data panel shows its four rows whole.
+    const QRect lastRow = Panel()->visualItemRect(Panel()->topLevelItem(3));
+    EXPECT_LE(lastRow.bottom(), Panel()->viewport()->height());
+    EXPECT_FALSE(Panel()->verticalScrollBar()->isVisible());
+
+    schemat_form->resize(1600, 1000);
+    QApplication::processEvents();
+    // The drawing page takes the room, and the large drawing's bars follow the larger page.
+    EXPECT_GT(Pages()->width(), 1000);
+    EXPECT_GT(Pages()->height(), 800);
+    EXPECT_GT(Parts()->height(), 500);
+    EXPECT_FALSE(Parts()->horizontalScrollBar()->isVisible());
+    // The small drawing now fits its page in both directions.
+    Pages()->setCurrentIndex(1);
+    EXPECT_FALSE(View<QScrollBar>("ScrollBar3")->isEnabled());
 }

@@ -9,7 +9,9 @@
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
 
+#include <QAccessible>
 #include <QListWidget>
+#include <QTextCursor>
 
 class PartCardTest : public PartsTest {
 protected:
@@ -313,4 +315,77 @@ TEST_F(PartCardTest, PrintOpensANewPrintChoiceDialogForThePartAtEveryPress) {
     EXPECT_TRUE(dialogs[1]->isVisible());
     dialogs[1]->close();
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(PartCardTest, EditIsNotOfferedWhenNoPartIsShown) {
+    const int id = rows.Part("5000.001", "Part whose producer row is missing", "3", 99);
+    folder.exec("update czesci set notes = ? where id_czesci = ?",
+                {SqlValue::text("kept\r"), SqlValue::integer(id)});
+    PartWithPhoto("1", "");
+    OpenFromSearch("5000.001");
+    EXPECT_FALSE(Ctl<QPushButton>(czesc_e, "Button6")->isEnabled());
+    // A card in the edit state that receives a code without a part row leaves the edit state.
+    OpenFromSearch("1");
+    Click(czesc_e, "Button6");
+    ASSERT_EQ(czesc_e->editState(), 2);
+    OpenFromSearch("5000.001");
+    EXPECT_EQ(czesc_e->editState(), 0);
+    EXPECT_FALSE(Ctl<QPushButton>(czesc_e, "Button6")->isEnabled());
+    EXPECT_FALSE(Ctl<QPushButton>(czesc_e, "Button7")->isEnabled());
+    EXPECT_EQ(folder.scalar("select notes from czesci where code = '5000.001'"), "kept\r");
+    // A part shown again: Edit is offered.
+    OpenFromSearch("1");
+    EXPECT_TRUE(Ctl<QPushButton>(czesc_e, "Button6")->isEnabled());
+}
+
+TEST_F(PartCardTest, UneditedNotesAreStoredBackExactlyAndEditedLinesKeepTheirCharacters) {
+    const std::string stored = "a\u00a0b\u2028c\r\nd\re";
+    PartWithPhoto("1", "", stored);
+    OpenFromSearch("1");
+    Click(czesc_e, "Button6");
+    Click(czesc_e, "Button7");
+    EXPECT_EQ(folder.scalar("select notes from czesci where code = '1'"), stored);
+
+    // An edit at the end: the no-break space and the line separator stay, line breaks become CR.
+    Click(czesc_e, "Button6");
+    Notes()->setFocus();
+    Notes()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Notes(), "!");
+    Click(czesc_e, "Button7");
+    EXPECT_EQ(folder.scalar("select notes from czesci where code = '1'"), "a\u00a0b\u2028c\rd\re!\r");
+    // Saving again without an edit stores what was saved.
+    Click(czesc_e, "Button6");
+    Click(czesc_e, "Button7");
+    EXPECT_EQ(folder.scalar("select notes from czesci where code = '1'"), "a\u00a0b\u2028c\rd\re!\r");
+}
+
+TEST_F(PartCardTest, EachDataFieldIsNamedByItsLabel) {
+    PartWithPhoto("1", "");
+    OpenFromSearch("1");
+    const char* fields[] = {"DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4", "DBEdit7", "DBEdit6", "ListView1"};
+    QStringList names;
+    for (const char* field : fields) {
+        QWidget* w = Ctl<QWidget>(czesc_e, field);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(accessible, nullptr) << field;
+        const QString name = accessible->text(QAccessible::Name);
+        // The label whose buddy the field is names it.
+        QString label;
+        for (QLabel* l : czesc_e->findChildren<QLabel*>())
+            if (l->buddy() == w)
+                label = l->text();
+        EXPECT_FALSE(label.isEmpty()) << field;
+        EXPECT_EQ(name, label) << field;
+        names << name;
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 7);
+}
+
+TEST_F(PartCardTest, APhotoNameThatLeavesThePhotoFolderShowsNoPhoto) {
+    WritePicture(folder.path() + "outside.jpg", Qt::red);
+    PartWithPhoto("1", "../outside.jpg");
+    OpenFromSearch("1");
+    EXPECT_EQ(czesc_e->ShownPicture(), NoPhotoFile());
+    EXPECT_FALSE(czesc_e->PartPhotoFile().contains("outside"));
 }

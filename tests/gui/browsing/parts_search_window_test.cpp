@@ -354,3 +354,46 @@ TEST_F(PartsSearchTest, OtherDevicesOpensTheDeviceWindowOnTheDevicesThatUseThePa
     EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[text::DeviceNotFound]});
     EXPECT_TRUE(urzadzenia_form->isVisible());
 }
+
+TEST_F(PartsSearchTest, EnterAndKeypadEnterPressTheFocusedButton) {
+    czesci_view->show();
+    auto* code = Ctl<QLineEdit>(czesci_view, "Edit1");
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        code->setFocus();
+        code->setText("1100");
+        QTest::keyClick(code, Qt::Key_Return); // to the search button, no search yet
+        ASSERT_EQ(ListedCodes().size(), 6u);
+        QTest::keyClick(czesci_view->focusWidget(), k.key, k.modifiers);
+        EXPECT_EQ(ListedCodes(), (std::vector<std::string>{"1100.070", "1100.071"})) << k.key;
+        code->clear();
+        Search();
+    }
+    // The card button, by Enter.
+    auto* card = Ctl<QPushButton>(czesci_view, "Button3");
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Return);
+    EXPECT_TRUE(czesc_e->isVisible());
+}
+
+TEST_F(PartsSearchTest, OnlyALeftDoubleClickOpensTheCard) {
+    czesci_view->show();
+    const QRect cell = List()->visualRect(List()->model()->index(1, 1));
+    QTest::mouseDClick(List()->viewport(), Qt::RightButton, {}, cell.center());
+    EXPECT_FALSE(czesc_e->isVisible());
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(czesc_e->isVisible());
+}
+
+TEST_F(PartsSearchTest, DataShowsAsPlainTextInTheStatusBarAndTips) {
+    rows.Part("!<b>1</b>", "Lid <s>old</s><P>", "1", 1); // "!" sorts first
+    czesci_view->show();
+    QLabel* status = Ctl<QLabel>(czesci_view, "StatusBar1Panel2");
+    EXPECT_EQ(status->text(), "!<b>1</b>");
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
+    const QModelIndex description = List()->model()->index(0, 3);
+    EXPECT_EQ(ShownText(description.data(Qt::ToolTipRole).toString()), "Lid <s>old</s><P>");
+}

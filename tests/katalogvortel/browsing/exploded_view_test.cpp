@@ -29,6 +29,8 @@ TEST(HitTest, FindsTheFirstRectangleOfTheActivePageThatHoldsThePoint) {
         Rect(15, 15, 40, 40, 0, "2"),     // 1: overlaps 0
         Rect(100, 100, 120, 120, 1, "3"), // 2: page 1
         Rect(100, 100, 120, 120, 0, "4"), // 3: same place on page 0, later in the table
+        Rect(200, 50, 300, 60, 0, "5"),   // 4: wide: x 200..300, y 50..60
+        Rect(50, 200, 60, 300, 0, "6"),   // 5: tall: x 50..60, y 200..300
     };
     const struct {
         int page, x, y, hit;
@@ -45,6 +47,20 @@ TEST(HitTest, FindsTheFirstRectangleOfTheActivePageThatHoldsThePoint) {
         {1, 110, 110, 2, "on page 1 it is"},
         {1, 12, 12, -1, "page 0's rectangles are never hit on page 1"},
         {2, 110, 110, -1, "a page without rectangles"},
+        {0, 200, 50, 4, "wide: top-left corner"},
+        {0, 300, 60, 4, "wide: bottom-right corner"},
+        {0, 250, 55, 4, "wide: inside"},
+        {0, 199, 55, -1, "wide: one pixel left"},
+        {0, 301, 55, -1, "wide: one pixel right"},
+        {0, 250, 49, -1, "wide: one pixel above"},
+        {0, 250, 61, -1, "wide: one pixel below"},
+        {0, 55, 250, 5, "tall: inside, where the wide one would be with x and y swapped"},
+        {0, 60, 300, 5, "tall: bottom-right corner"},
+        {0, 49, 250, -1, "tall: one pixel left"},
+        {0, 61, 250, -1, "tall: one pixel right"},
+        {0, 55, 199, -1, "tall: one pixel above"},
+        {0, 55, 301, -1, "tall: one pixel below"},
+        {0, 55, 55, -1, "both rectangles' x range, neither's y range"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindRectangle(table, c.page, c.x, c.y), c.hit) << c.what;

@@ -23,6 +23,7 @@ protected:
 
 OrderSheet sampleOrder() {
     OrderSheet o;
+    o.captions = OrderCaptions::FromTextTable(TLUM);
     o.number = "12";
     o.date = "2008-03-05";
     o.purchaserLines = {"Service shop", "Phone 123"};
@@ -88,7 +89,7 @@ TEST_F(OrderMailTest, WorkedExampleDecodesToTheDocumentedSubjectAndBody) {
 
     const OrderSheet order = sampleOrder();
     EXPECT_EQ(OrderMailBody(order), expectedBody);
-    EXPECT_EQ(OrderMailSubject(), "ORDER");
+    EXPECT_EQ(OrderMailSubject(order.captions), "ORDER");
 
     const QByteArray raw = OrderMailEncodedUrl(order, QString());
     EXPECT_TRUE(raw.startsWith("mailto:?subject=ORDER&body=")) << raw.constData();
@@ -155,6 +156,7 @@ TEST_F(OrderMailTest, CleanedPartNames) {
 
 TEST_F(OrderMailTest, EmptyValuesAndEmptyMemos) {
     OrderSheet order;
+    order.captions = OrderCaptions::FromTextTable(TLUM);
     const QString body = OrderMailBody(order);
     const QString dots(26, '.');
     EXPECT_EQ(body, "ORDER \ndate: \n" + dots + "\nPurchaser name\n" + dots +
@@ -206,6 +208,8 @@ TEST_F(OrderMailTest, WrappedMemoLineIsListedAsSeveralLines) {
     EXPECT_EQ(lines.mid(0, lines.size() - 1).join(""), longLine);
 
     OrderSheet order;
+
+    order.captions = OrderCaptions::FromTextTable(TLUM);
     order.purchaserLines = lines;
     QString expected = "Purchaser name\n";
     for (const QString& l : lines)

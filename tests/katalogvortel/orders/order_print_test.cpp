@@ -24,6 +24,7 @@ protected:
 OrderSheet orderWithLines(int count, QStringList purchaser = {"Service shop", "Phone 123"},
                           QStringList remarks = {}) {
     OrderSheet o;
+    o.captions = OrderCaptions::FromTextTable(TLUM);
     o.number = "15";
     o.date = "2008-03-05";
     o.purchaserLines = std::move(purchaser);

@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Aggregates over a band start from its first row, not from 0.
         Case{"[MIN([Detail.\"QTY\"], bndDetail)]", "1"}, Case{"[MAX(-[Detail.\"QTY\"], bndDetail)]", "-1"},
         Case{"[MAX([Detail.\"PRICE\"], bndDetail)] [AVG([Detail.\"QTY\"], bndDetail) #N0.00]", "10 2.33"},
+        // Logic, arithmetic in order, and + joining as soon as one side is a text.
+        Case{"[1 and 0][1 or 0][0 or 0][not 0][2 > 1 and 3 > 2]", "01011"},
+        Case{"[10-4] [2-3*2] [7 mod 4] [7 div 2]", "6 -4 3 3"}, Case{"['a'+1] ['a'+'b'] [1+2]", "a1 ab 3"},
         // A doubled quote inside a text stands for one quote.
         Case{"['it''s'] ['']|", "it's |"}, Case{"[LENGTH('it''s')]", "4"}));
 

@@ -481,9 +481,12 @@ TEST_P(HostileFilesEntries, AreSkippedWithALogLineAndTheRestIsCopied) {
         EXPECT_TRUE(log.empty()) << log.front();
         EXPECT_EQ(ReadText(prog_ / c.entry), "from the package");
     }
-    // No temporary copy is left anywhere.
+    // No temporary copy is left anywhere, and nothing stands under a name SQLite uses beside a
+    // database.
     for (const std::string& e : Tree(prog_))
         EXPECT_EQ(e.find(".kv-tmp-"), std::string::npos) << e;
+    for (const char* name : {"baza11.db-journal", "baza11.db-wal", "baza11.db-shm", "baza.db-journal"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(prog_ / name))) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -497,6 +500,9 @@ INSTANTIATE_TEST_SUITE_P(
         FilesEntryCase{"TrailingDot", "baza11.db.", texts::NotCopiedDatabaseFile},
         FilesEntryCase{"StreamName", "baza11.db:$DATA", texts::NotCopiedDatabaseFile},
         FilesEntryCase{"ThePreviousCatalogue", "baza.db", texts::NotCopiedDatabaseFile},
+        FilesEntryCase{"AFolderOfTheJournalsName", "baza11.db-journal/x.txt", texts::NotCopiedDatabaseFile},
+        FilesEntryCase{"AFolderOfTheWriteAheadLogsName", "BAZA11.DB-WAL/sub/x.txt",
+                       texts::NotCopiedDatabaseFile},
         FilesEntryCase{"ThePreviousCataloguesJournal", "Baza.db-journal", texts::NotCopiedDatabaseFile},
         FilesEntryCase{"ThroughAFolderLink", "self/baza11.db-journal", texts::NotCopiedDatabaseFile,
                        [](const fs::path& prog) { fs::create_directory_symlink(prog, prog / "self"); }},

@@ -543,7 +543,11 @@ protected:
         f.write(content);
         return f.fileName();
     }
-    void Click() { price_list::ImportPriceList(Controls(), dataset); }
+    price_list::LoadSettings Settings() {
+        return {QString::fromStdString(folder.dbPath()), TLUM[text::FileDoesNotExist],
+                TLUM[text::PriceListUpdating].toStdString(), TLUM[text::PriceListUpdated].toStdString()};
+    }
+    void Click() { price_list::ImportPriceList(Controls(), dataset, Settings()); }
 
     QTemporaryDir dir;
     Dataset dataset{"Sqlite3Dataset4"};
@@ -606,7 +610,7 @@ TEST_F(PriceListLoad, TheLogOfALongFileArrivesInBlocksOfWholeLines) {
         EXPECT_LE(lines.size(), price_list::DefaultLogBlockLines);
         memo += lines;
     };
-    price_list::ImportPriceList(c, dataset);
+    price_list::ImportPriceList(c, dataset, Settings());
     EXPECT_GE(appends, 3);
     ASSERT_EQ(memo.size(), Lines + 2);
     for (int i = 0; i < Lines; ++i)

@@ -31,7 +31,7 @@ TEST(SamplePriceList, ImportsIntoTheSampleCatalogue) {
     std::getline(in, line); // header
     while (std::getline(in, line)) {
         line.pop_back(); // CR
-        const size_t semi = line.find(';');
+        const size_t semi = line.find(price_list::Separator);
         if (semi == std::string::npos)
             continue;
         std::string price = line.substr(semi + 1);
