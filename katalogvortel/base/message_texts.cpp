@@ -509,4 +509,44 @@ QString NotCopiedIntoStagingFolder() {
     return pick("it would land in the staging folder rir/", "trafiłby do folderu roboczego rir/");
 }
 
+QString FieldCode() {
+    return pick("Code", "Kod");
+}
+
+QString FieldDescription() {
+    return pick("Description", "Nazwa");
+}
+
+QString FieldPrice() {
+    return pick("Price", "Cena");
+}
+
+QString FieldProducer() {
+    return pick("Producer", "Producent");
+}
+
+QString FieldTechData() {
+    return pick("Tech Data", "Dane techniczne");
+}
+
+QString FieldRemarks() {
+    return pick("Remarks", "Uwagi");
+}
+
+QString ColumnPosition() {
+    return pick("Pos.", "Poz.");
+}
+
+QString ColumnData() {
+    return pick("Data", "Dane");
+}
+
+QString ColumnValue() {
+    return pick("Value", "Wartość");
+}
+
+QString PurchaserPlaceholder() {
+    return pick("Change your personal details", "Wpisz swoje dane");
+}
+
 } // namespace texts

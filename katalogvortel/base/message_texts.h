@@ -161,4 +161,17 @@ QString PriceListUnreadable(const QString& file, const QString& reason);
 QString PriceListNotOpened(const QString& file, const QString& reason);
 QString PartsTableWithoutRowId();
 
+// --- Captions that the layouts give and no text table slot holds: field names of a part, the
+// columns of the description lists, the purchaser box's first text.
+QString FieldCode();
+QString FieldDescription();
+QString FieldPrice();
+QString FieldProducer();
+QString FieldTechData();
+QString FieldRemarks();
+QString ColumnPosition();
+QString ColumnData();
+QString ColumnValue();
+QString PurchaserPlaceholder();
+
 } // namespace texts

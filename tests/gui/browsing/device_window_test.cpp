@@ -3,6 +3,7 @@
 #include "device_fixture.h"
 
 #include "base/kvwindow.h"
+#include "base/message_texts.h"
 #include "base/window_calls.h"
 
 #include <QAction>
@@ -83,8 +84,8 @@ TEST_F(DeviceWindow, ShowingSetsCaptionsBuildsTheTreeAndListsNothing) {
     EXPECT_EQ(Dev<QRadioButton>("RadioButton2")->text(), TLUM[text::Contains]);
     EXPECT_EQ(Dev<QGroupBox>("GroupBox1")->title(), TLUM[text::Search]);
     EXPECT_EQ(Dev<QPushButton>("Button3")->text(), TLUM[text::Search]);
-    EXPECT_EQ(Rows()->headerItem()->text(0), "Data");
-    EXPECT_EQ(Rows()->headerItem()->text(1), "Value");
+    EXPECT_EQ(Rows()->headerItem()->text(0), texts::ColumnData());
+    EXPECT_EQ(Rows()->headerItem()->text(1), texts::ColumnValue());
     EXPECT_TRUE(List()->isColumnHidden(1));
 
     ASSERT_EQ(Tree()->topLevelItemCount(), 1);

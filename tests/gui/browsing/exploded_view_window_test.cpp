@@ -4,6 +4,7 @@
 #include "device_fixture.h"
 
 #include "base/kvwindow.h"
+#include "base/message_texts.h"
 #include "browsing/list_description.h"
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
@@ -106,8 +107,8 @@ TEST_F(ExplodedView, PartsListHasOneRowPerPositionByCpositionAndTheRectanglesOfT
     EXPECT_EQ(Column(Parts(), Tschemat_form::IdColumn), (Texts{"1", "2", "1", "3"}));
     for (int hidden : {Tschemat_form::PriceColumn, Tschemat_form::ProducerColumn, Tschemat_form::IdColumn})
         EXPECT_TRUE(Parts()->isColumnHidden(hidden)) << hidden;
-    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::PosColumn), "Pos.");
-    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::CodeColumn), "Code");
+    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::PosColumn), texts::ColumnPosition());
+    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::CodeColumn), texts::FieldCode());
     EXPECT_GE(Parts()->columnWidth(Tschemat_form::CodeColumn), 60);
 
     const ListDescription list = ListDescription::decode(schemat_form->ListDescriptionText());
@@ -138,7 +139,9 @@ TEST_F(ExplodedView, OpeningShowsTheDeviceNameCaptionsAndTheFirstRowInThePanel) 
     for (const auto& b : buttons)
         EXPECT_EQ(View<QPushButton>(b.button)->text(), TLUM[b.caption]) << b.button;
     // The panel shows the first row without selecting it.
-    EXPECT_EQ(Column(Panel(), 0), (Texts{"Code", "Description", "Price", "Producer"}));
+    EXPECT_EQ(Column(Panel(), 0),
+              (Texts{texts::FieldCode().toStdString(), texts::FieldDescription().toStdString(),
+                     texts::FieldPrice().toStdString(), texts::FieldProducer().toStdString()}));
     EXPECT_EQ(PanelValues(), (Texts{"1100.001", "Heating element (upper)", "18.5", "Vortel"}));
     EXPECT_EQ(schemat_form->RirCode(), "1100.001");
     EXPECT_TRUE(Parts()->selectedItems().isEmpty());

@@ -257,11 +257,11 @@ TEST_F(OrderTest, ClosingTheOrderArchivesItAndOpensTheNext) {
 TEST_F(OrderTest, FirstRunWithoutZamDatWritesTheDesignTextAtClosing) {
     const QString file = folder.path() + "zam.dat";
     ShowOrder();
-    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(), "Change your personal details\n");
+    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(), texts::PurchaserPlaceholder() + "\n");
     EXPECT_EQ(ReadFile(file), "<missing>");
     Click(Btn("Button5"));
     EXPECT_FALSE(dod_form->isVisible());
-    EXPECT_EQ(ReadFile(file), "Change your personal details\r\n");
+    EXPECT_EQ(ReadFile(file), (texts::PurchaserPlaceholder() + "\r\n").toUtf8());
 }
 
 TEST_F(OrderTest, PurchaserDataSurviveARestart) {
