@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+#include <utility>
+
 SqlValue SqlValue::number(std::string_view text) {
     if (text.empty())
         return null();
@@ -12,6 +16,27 @@ SqlValue SqlValue::number(std::string_view text) {
     if (auto d = numtext::parseFloat(text))
         return real(*d);
     return SqlValue::text(std::string(text));
+}
+
+bool IsWholeDatabaseFailure(int sqliteCode) {
+    switch (sqliteCode & 0xff) {
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+    case SQLITE_AUTH:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string quoteIdentifier(std::string_view name) {
@@ -38,7 +63,52 @@ Database::Database(const std::string& fileName, bool oneThread) : fileName_(file
         db_ = nullptr;
         throw DbError("Cannot open database " + fileName + ": " + msg);
     }
-    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    sqlite3_busy_handler(db_, &Database::onBusy, this);
+    const std::string cache = "PRAGMA cache_size = -" + std::to_string(CacheKiB);
+    sqlite3_exec(db_, cache.c_str(), nullptr, nullptr, nullptr);
+}
+
+namespace {
+std::int64_t nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+// SQLite's own busy timeout sleeps up to 100 ms between two tries: a connection waiting for a writer
+// that commits batch after batch would seldom find the file free. This one tries again within 20 µs.
+int Database::onBusy(void* self, int count) {
+    Database& db = *static_cast<Database*>(self);
+    const std::int64_t now = nowUs();
+    if (count == 0) {
+        db.busySinceUs_ = now;
+        db.busyCalledUs_ = 0;
+        ++db.busyWaits_;
+    } else if (now - db.busySinceUs_ >= std::int64_t(BusyTimeoutMs) * 1000) {
+        return 0;
+    }
+    if (db.whileBusy_ && now - db.busyCalledUs_ >= 1000) {
+        db.busyCalledUs_ = now;
+        try {
+            db.whileBusy_();
+        } catch (...) {
+            db.busyFailure_ = std::current_exception();
+            return 0;
+        }
+    }
+    // Short sleeps: a writer that commits transaction after transaction leaves the lock free only
+    // for a few microseconds between two of them.
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+    return 1;
+}
+
+void Database::setWhileBusy(std::function<void()> whileBusy) {
+    whileBusy_ = std::move(whileBusy);
+}
+
+std::exception_ptr Database::takeBusyFailure() {
+    return std::exchange(busyFailure_, nullptr);
 }
 
 Database::~Database() {

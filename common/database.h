@@ -3,6 +3,8 @@
 // helper that quotes identifiers. Dataset builds on it; bulk work (carry-over, merge, price list)
 // uses Statement directly so that a statement is prepared once and run many times.
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,14 +46,24 @@ private:
 
 using SqlParams = std::vector<SqlValue>;
 
+// Whether an SQLite result code (primary or extended) means that the database file as a whole
+// cannot be used (read-only, locked past the busy timeout, unreadable or unwritable, full, corrupt, no
+// database), as opposed to one statement or one row being refused (a constraint, a type).
+bool IsWholeDatabaseFailure(int sqliteCode);
+
 // Quotes a table or column name for use in a statement text: "name" with inner quotes doubled.
 std::string quoteIdentifier(std::string_view name);
 
 // One connection to one database file. Opening a file that does not exist creates it.
 class Database {
 public:
-    // Milliseconds a statement waits for a file that another connection holds locked.
+    // Milliseconds a statement waits for a file that another connection holds locked. It tries
+    // again every 20 µs, so that it takes the file soon after the other connection let it go.
     static constexpr int BusyTimeoutMs = 5000;
+    // Page cache of a connection, in KiB: enough for the parts table and its indexes of a large
+    // catalogue, so that a listing in index order does not read the same table pages again and
+    // again. It takes memory only as pages are read.
+    static constexpr int CacheKiB = 65536;
 
     explicit Database(const std::string& fileName);
     // `oneThread`: the connection is used by one thread only, so SQLite skips its own locking on it.
@@ -69,13 +81,28 @@ public:
     int changes() const;
     std::string errorMessage() const;
 
+    // Called about every millisecond while a statement waits for a lock another connection holds
+    // (none: just wait). What it throws ends the wait, the statement failing as locked, and is
+    // kept for takeBusyFailure().
+    void setWhileBusy(std::function<void()> whileBusy);
+    std::exception_ptr takeBusyFailure();
+    // How many waits for a lock another connection held have begun on this connection.
+    std::uint64_t busyWaits() const { return busyWaits_; }
+
     bool tableExists(const std::string& table);
     // Column names of a table in declaration order (empty when the table does not exist).
     std::vector<std::string> columns(const std::string& table);
 
 private:
+    static int onBusy(void* self, int count);
+
     std::string fileName_;
     sqlite3* db_ = nullptr;
+    std::function<void()> whileBusy_;
+    std::exception_ptr busyFailure_;
+    std::uint64_t busyWaits_ = 0;
+    std::int64_t busySinceUs_ = 0;
+    std::int64_t busyCalledUs_ = 0;
 };
 
 // Begins a transaction on construction; rolls back on destruction unless commit() ran.

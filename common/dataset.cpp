@@ -2,6 +2,9 @@
 
 #include "ascii.h"
 #include "numtext.h"
+#include "write_turn.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -81,29 +84,35 @@ void Dataset::Open() {
     for (int c = 0; c < cols; ++c)
         fields.push_back(Field(this, c, st.columnName(c), fieldTypeOf(st.declaredType(c))));
 
-    std::string arena;
-    std::vector<size_t> ends;
-    std::vector<bool> nulls;
+    // The cells are read in place from SQLite and appended to buffers kept from the last opening, so
+    // that a dataset opened again and again reuses its memory.
+    arena_.clear();
+    cells_.clear();
+    sqlite3_stmt* const h = st.handle();
     int rows = 0;
     while (st.step()) {
+        if (rows == 0 && cells_.capacity() < size_t(cols) * 64)
+            cells_.reserve(size_t(cols) * 64);
         for (int c = 0; c < cols; ++c) {
-            bool isNull = st.columnIsNull(c);
+            const int kind = sqlite3_column_type(h, c);
+            bool isNull = kind == SQLITE_NULL;
             if (!isNull) {
-                const std::string_view text = st.columnTextView(c);
-                isNull = readsAsNull(fields[static_cast<size_t>(c)].type_, text);
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(h, c));
+                const std::string_view text(t ? t : "", size_t(sqlite3_column_bytes(h, c)));
+                const FieldType type = fields[static_cast<size_t>(c)].type_;
+                // A stored whole number reads as itself in every kind of field.
+                isNull = kind == SQLITE_INTEGER                                   ? false
+                         : (type == FieldType::String || type == FieldType::Memo) ? text.empty()
+                                                                                  : readsAsNull(type, text);
                 if (!isNull)
-                    arena += text;
+                    arena_.append(text);
             }
-            ends.push_back(arena.size());
-            nulls.push_back(isNull);
+            cells_.push_back(std::uint64_t(arena_.size()) << 1 | (isNull ? 1u : 0u));
         }
         ++rows;
     }
 
     fields_ = std::move(fields);
-    arena_ = std::move(arena);
-    cellEnd_ = std::move(ends);
-    nulls_ = std::move(nulls);
     rowCount_ = rows;
     active_ = true;
     cur_ = rows > 0 ? 0 : -1;
@@ -124,11 +133,9 @@ void Dataset::Close() {
         return;
     active_ = false;
     fields_.clear();
+    // The buffers keep their memory for the next opening.
     arena_.clear();
-    arena_.shrink_to_fit();
-    cellEnd_.clear();
-    cellEnd_.shrink_to_fit();
-    nulls_.clear();
+    cells_.clear();
     rowCount_ = 0;
     cur_ = -1;
     bof_ = eof_ = true;
@@ -136,7 +143,9 @@ void Dataset::Close() {
 }
 
 void Dataset::ExecSQL(const std::string& sql, const SqlParams& params) {
-    Statement st(Connection(), sql, name_);
+    Database& db = Connection();
+    WriteTurn turn(fileName_); // a writer like every other of this program
+    Statement st(db, sql, name_);
     st.bindAll(params);
     while (st.step()) {
     }
@@ -241,10 +250,10 @@ bool Dataset::cell(int row, int col, std::string_view& text) const {
     if (!active_ || row < 0 || row >= rowCount_)
         return false;
     const size_t i = static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(col);
-    if (nulls_[i])
+    if (cells_[i] & 1)
         return false;
-    const size_t begin = i == 0 ? 0 : cellEnd_[i - 1];
-    text = std::string_view(arena_).substr(begin, cellEnd_[i] - begin);
+    const size_t begin = i == 0 ? 0 : size_t(cells_[i - 1] >> 1);
+    text = std::string_view(arena_).substr(begin, size_t(cells_[i] >> 1) - begin);
     return true;
 }
 

@@ -64,8 +64,8 @@ public:
     void Close();
     bool Active() const { return active_; }
 
-    // Runs the first statement of `sql` once, without reading rows. Throws DbError when the
-    // statement cannot be prepared or fails while running.
+    // Runs the first statement of `sql` once, without reading rows, in a write turn at the file
+    // (write_turn.h). Throws DbError when the statement cannot be prepared or fails while running.
     void ExecSQL(const std::string& sql, const SqlParams& params = {});
 
     // The cursor as a table has it: after opening or First it stands on the first row with Bof set;
@@ -119,11 +119,10 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     std::vector<Field> fields_;
-    // All cells' texts one after the other; cellEnd_[r * cols + c] ends the cell, a cell is NULL when
-    // its bit in nulls_ is set.
+    // All cells' texts one after the other; cells_[r * cols + c] holds where the cell's text ends in
+    // arena_, shifted left by one, with the lowest bit set when the cell is NULL.
     std::string arena_;
-    std::vector<size_t> cellEnd_;
-    std::vector<bool> nulls_;
+    std::vector<std::uint64_t> cells_;
 
     int nextToken_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;

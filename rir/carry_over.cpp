@@ -90,24 +90,7 @@ WholeFileError::WholeFileError(const std::string& failure)
     : DbError(failure + (!failure.empty() && failure.back() == '.' ? " " : ". ") + RunAgainHint) {}
 
 bool concernsWholeFile(int sqliteCode) {
-    switch (sqliteCode & 0xff) {
-    case SQLITE_PERM:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_READONLY:
-    case SQLITE_IOERR:
-    case SQLITE_CORRUPT:
-    case SQLITE_FULL:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PROTOCOL:
-    case SQLITE_NOLFS:
-    case SQLITE_AUTH:
-    case SQLITE_NOTADB:
-        return true;
-    default:
-        return false;
-    }
+    return IsWholeDatabaseFailure(sqliteCode);
 }
 
 // ---- command line and console ----

@@ -25,7 +25,7 @@ inline constexpr const char* PreviousDatabase = "baza.db";
 inline constexpr const char* CurrentDatabase = "baza11.db";
 
 // Rows written to "baza11.db" per transaction. A failure rolls back only the batch under way.
-inline constexpr int CommitBatchRows = 5000;
+inline constexpr int CommitBatchRows = 50000;
 
 // Added to the message of a failure that concerns the whole of "baza11.db": the rows carried so far
 // are kept, and a new run copies exactly what is still missing.

@@ -1,7 +1,9 @@
 // bench-browsing-device: two timings of the browsing windows, each beside the best plain alternative.
 //  1. Listing every device of a catalogue of 5 000 devices and 100 000 parts into the device list
-//     (the statement, the list items and making the first device current), against bare SQLite
-//     reading the same statement's descriptions and ids into a vector.
+//     (the statement, the list items and making the first device current), from the root group each
+//     time, against bare SQLite stepping the same statement and keeping the shown columns (name and
+//     id) in a vector; seven interleaved rounds, medians, the listed devices checked on both sides by
+//     a hash.
 //  2. Opening the exploded view of the sample installation's device with the most drawings and
 //     rectangles (parts list, rectangles, drawings decoded, show/close/show), against bare SQLite
 //     reading the same two statements plus decoding the same drawings with QImage.
@@ -21,6 +23,9 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +68,28 @@ size_t PlainRead(Database& db, const SqlQuery& q, std::vector<std::string>& out)
     return out.size();
 }
 
+// Both sides of an interleaved measure: the median of each, in milliseconds.
+std::pair<double, double> InterleavedMs(int runs, const std::function<void()>& ours,
+                                        const std::function<void()>& plain) {
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        for (auto [work, out] : {std::pair{&ours, &a}, std::pair{&plain, &b}}) {
+            const auto t = Clock::now();
+            (*work)();
+            out->push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+        }
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
+}
+
+std::uint64_t Hash(std::uint64_t h, std::string_view text) {
+    for (char c : text)
+        h = (h ^ std::uint8_t(c)) * 1099511628211ull;
+    return (h ^ 0xff) * 1099511628211ull;
+}
+
 void PointAt(const QString& folder) {
     KATALOGPROGRAMU = folder;
     BAZA_KAT = folder;
@@ -99,18 +126,49 @@ int main(int argc, char** argv) {
         PointAt(largeDir);
         Database largeDb(DatabasePath().toStdString());
         urzadzenia_form->show(); // builds the tree; the root group becomes current
-        urzadzenia_form->wyp_liste();
-        const int listed = urzadzenia_form->ILE_U;
-        const double ours = BestMs(7, [] { urzadzenia_form->wyp_liste(); });
+        const QString rootGroup = urzadzenia_form->RIR_ID_GRU;
+        auto* listView = urzadzenia_form->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        if (!listView)
+            throw std::runtime_error("the device window lacks ListView1");
+        // Each listing makes its first device current, which makes that device's group the current
+        // one: every run starts from the root group again.
+        const auto listEvery = [&] {
+            urzadzenia_form->RIR_ID_GRU = rootGroup;
+            urzadzenia_form->wyp_liste();
+        };
         DeviceListFilter filter;
-        filter.currentGroup = urzadzenia_form->RIR_ID_GRU;
+        filter.currentGroup = rootGroup;
         const SqlQuery q = *DeviceListQuery(filter);
-        std::vector<std::string> texts;
-        const double plain = BestMs(7, [&] { PlainRead(largeDb, q, texts); });
-        std::printf("device list of group %s: %d devices\n", qPrintable(filter.currentGroup), listed);
-        Report("wyp_liste, every device", ours, plain);
+        std::vector<std::string> shown;
+        const auto plainList = [&] {
+            Statement st(largeDb, q.sql);
+            st.bindAll(q.params);
+            const int description = 2, id = 0; // urzadzenia.*: id_urzadzenia, id_grupy, description
+            shown.clear();
+            while (st.step()) {
+                shown.push_back(st.columnText(description));
+                shown.push_back(st.columnText(id));
+            }
+        };
+        listEvery();
+        plainList();
+        const auto [ours, plain] = InterleavedMs(7, listEvery, plainList);
+        const int listed = urzadzenia_form->ILE_U;
+        std::uint64_t listedHash = 1469598103934665603ull, plainHash = listedHash;
+        for (int i = 0; i < listView->topLevelItemCount(); ++i)
+            for (int c : {0, 1}) // the name and the hidden id
+                listedHash = Hash(listedHash, listView->topLevelItem(i)->text(c).toStdString());
+        for (const std::string& t : shown)
+            plainHash = Hash(plainHash, t);
+        std::printf("device list of the root group %s: %d devices listed, %zu read bare; same devices: %s\n",
+                    qPrintable(rootGroup), listed, shown.size() / 2, listedHash == plainHash ? "yes" : "NO");
+        if (listed != devices || listedHash != plainHash)
+            rc = 1;
+        Report("wyp_liste, every device (medians of 7)", ours, plain);
+        std::printf("  %.2f us a device; goal: ratio at most 1.5\n", ours * 1000.0 / std::max(1, listed));
 
         // 2. The sample device with the most drawings, then the most rectangles.
+        std::vector<std::string> texts;
         PointAt(sampleDir);
         Database sampleDb(DatabasePath().toStdString());
         std::vector<std::string> pick;
@@ -166,6 +224,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench-browsing-device: %s\n", e.what());
         rc = 1;
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the process: %.1f MiB\n", usage.ru_maxrss / 1024.0);
     DestroyWindows();
     return rc;
 }

@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
                     batch, ours);
         std::printf("set-based SQL (temporary table, one UPDATE ... FROM, one transaction):   %8.3f s\n",
                     set);
-        std::printf("ratio: %.2f (goal: at most 2)\n", ours / set);
+        std::printf("ratio: %.2f (goal: at most 1.5)\n", ours / set);
         std::printf("longest stretch without calling back (log block or batch): %.1f ms; longest append of "
                     "a log block (%d lines) to a log window: %.1f ms\n",
                     median(stretches) * 1000, price_list::DefaultLogBlockLines,

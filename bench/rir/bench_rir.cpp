@@ -183,7 +183,7 @@ int main() {
         std::printf("files in %s; medians of %d rounds\n", root.string().c_str(), Rounds);
         std::printf("carry-over (rir, batches of %d rows): %8.3f s\n", rir::CommitBatchRows, carry);
         std::printf("set-based SQL (ATTACH, INSERT OR IGNORE ... SELECT, UPDATE ... FROM): %8.3f s\n", set);
-        std::printf("ratio: %.2f (goal: at most 3)\n", carry / set);
+        std::printf("ratio: %.2f (goal: at most 1.5)\n", carry / set);
         std::printf("same result: %s\n", printCarry == printSet ? "yes" : "NO");
         if (printCarry != printSet) {
             std::printf("  rir: %s\n  sql: %s\n", printCarry.c_str(), printSet.c_str());

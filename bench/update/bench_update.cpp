@@ -7,7 +7,7 @@
 // its own on fresh copies of the two files, so that its peak memory is its own; the variants take
 // turns. Both must leave the same table. The package lists its rows as a dump of the manufacturer's
 // table does (the catalogue's rows in their order, the new ones after them); `--shuffled` puts them
-// in a random order.
+// in a random order. `--rows N` sets both tables' size (the deletes stay 3 000, fewer when N is small).
 #include "database.h"
 #include "progfolder.h"
 #include "update/table_merge.h"
@@ -33,15 +33,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Rows = 500000;
+constexpr int DefaultRows = 500000;
 constexpr int Deletes = 3000;
 constexpr int Rounds = 3;
+
+update::MergeOptions mergeOptions;
 
 void runMerge(const fs::path& dir) {
     // As the update pass opens them.
     Database catalogue((dir / "baza11.db").string(), true);
     Database package((dir / "package.db").string(), true);
-    update::MergeOptions options;
+    update::MergeOptions options = mergeOptions;
     options.pleaseWait = "Please wait";
     std::vector<std::string> log;
     if (update::MergeCatalogue(catalogue, package, options, [&log](const std::string& l) {
@@ -99,7 +101,11 @@ struct Result {
 
 Result runChild(const std::string& variant, const fs::path& dir) {
     const std::string self = progfolder::executablePath();
-    std::vector<std::string> args = {self, "--variant", variant, dir.string()};
+    std::vector<std::string> args = {self,           "--variant",
+                                     variant,        dir.string(),
+                                     "--batch-rows", std::to_string(mergeOptions.batchRows),
+                                     "--batch-ms",   std::to_string(mergeOptions.batchMilliseconds),
+                                     "--run-mib",    std::to_string(mergeOptions.runBytes >> 20)};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -118,6 +124,18 @@ Result runChild(const std::string& variant, const fs::path& dir) {
         throw std::runtime_error("no result from variant " + variant);
     std::fclose(f);
     return r;
+}
+
+// "--batch-rows N", "--batch-ms N", "--run-mib N": the merge's options, for trying other sizes.
+void readMergeOptions(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--batch-rows") == 0)
+            mergeOptions.batchRows = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--batch-ms") == 0)
+            mergeOptions.batchMilliseconds = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--run-mib") == 0)
+            mergeOptions.runBytes = size_t(std::atoi(argv[i + 1])) << 20;
+    }
 }
 
 int childMain(const std::string& variant, const fs::path& dir) {
@@ -155,19 +173,29 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--variant") == 0)
+    readMergeOptions(argc, argv);
+    if (argc >= 4 && std::strcmp(argv[1], "--variant") == 0)
         return childMain(argv[2], argv[3]);
     // --shuffled: the package rows in a random order instead of the manufacturer's table order.
-    const bool shuffled = argc == 2 && std::strcmp(argv[1], "--shuffled") == 0;
+    bool shuffled = false;
+    int rows = DefaultRows;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--shuffled") == 0)
+            shuffled = true;
+        else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
+            rows = std::max(1000, std::atoi(argv[++i]));
+    }
+    const int deletes = std::min(Deletes, rows / 10);
 
     const fs::path root =
         fs::temp_directory_path() / ("bench-update-" + std::to_string(std::random_device()()));
     const fs::path templ = root / "template";
     int status = 0;
     try {
-        std::printf("generating a catalogue table and a package table of %d rows each (%d deletes) ...\n",
-                    Rows, Deletes);
-        demo::writeLargeDatabases(templ.string(), (templ / "package.db").string(), {Rows, Deletes, shuffled});
+        std::printf("generating a catalogue table and a package table of %d rows each (%d deletes), package "
+                    "rows in %s ...\n",
+                    rows, deletes, shuffled ? "random order" : "catalogue order");
+        demo::writeLargeDatabases(templ.string(), (templ / "package.db").string(), {rows, deletes, shuffled});
 
         std::vector<double> mergeTimes, setTimes;
         double mergePeak = 0, setPeak = 0;
@@ -188,15 +216,18 @@ int main(int argc, char** argv) {
         }
         const double merge = median(mergeTimes);
         const double set = median(setTimes);
-        std::printf("medians of %d rounds\n", Rounds);
-        std::printf("table merge (hash index, batches of %d rows or %d ms): %8.3f s, peak memory %6.1f MiB\n",
-                    update::MergeOptions().batchRows, update::MergeOptions().batchMilliseconds, merge,
-                    mergePeak);
+        std::printf("medians of %d interleaved rounds, each variant in a process of its own\n", Rounds);
+        std::printf(
+            "table merge (hash index, runs of %zu MiB applied in row-id order, batches of %d rows or %d "
+            "ms): %8.3f s = %.2f us a row, peak memory %6.1f MiB\n",
+            mergeOptions.runBytes >> 20, mergeOptions.batchRows, mergeOptions.batchMilliseconds, merge,
+            merge * 1e6 / rows, mergePeak);
         std::printf(
             "set-based SQL (ATTACH, UPDATE ... FROM, INSERT ... SELECT, DELETE, one transaction): %8.3f s, "
             "peak memory %6.1f MiB\n",
             set, setPeak);
-        std::printf("ratio: %.2f (goal: at most 2); peak memory goal: under 300 MiB\n", merge / set);
+        std::printf("ratio (%s): %.2f (goal: at most 1.5); peak memory goal: under 300 MiB\n",
+                    shuffled ? "package in random order" : "package in catalogue order", merge / set);
         std::printf("same table: %s (%s)\n", printMerge == printSet ? "yes" : "NO", printMerge.c_str());
         if (printMerge != printSet) {
             std::printf("  set-based: %s\n", printSet.c_str());

@@ -2,6 +2,7 @@
 
 #include "base/message_texts.h"
 #include "progfolder.h"
+#include "report/picture_reader.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -15,9 +16,12 @@ PictureError Missing(const QString& file) {
 QImage Read(QImageReader& reader, const QString& file) {
     if (!QFileInfo(file).isFile())
         throw Missing(file);
-    QImage image = reader.read();
+    PictureProblem problem;
+    QImage image = ReadPicture(reader, file, &problem);
+    if (image.isNull() && problem.tooLarge)
+        throw PictureError(problem.message.toStdString());
     if (image.isNull())
-        throw PictureError(texts::PictureUnreadable(file, reader.errorString()).toStdString());
+        throw PictureError(texts::PictureUnreadable(file, problem.message).toStdString());
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "orders/order_store.h"
 
 #include "numtext.h"
+#include "write_turn.h"
 
 #include <limits>
 
@@ -8,7 +9,8 @@ namespace order_store {
 
 bool OrderTransaction(Dataset& work, const std::function<bool()>& writes) {
     work.Close();
-    Transaction transaction(work.Connection());
+    // In a write turn at the catalogue, with the write lock taken at once (write_turn.h).
+    WriteTransaction transaction(work.Connection());
     if (!writes())
         return false; // rolled back
     transaction.commit();

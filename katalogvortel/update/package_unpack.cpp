@@ -680,8 +680,10 @@ QString forbidden(const fs::path& target, const fs::path& to, const CopyGuard& g
         if (fs::equivalent(target, file, ec)) // another name of the same file (a hard link)
             return texts::NotCopiedDatabaseFile();
     }
-    if (key.size() >= 4 && key.compare(key.size() - 4, 4, ".EXE") == 0)
-        return texts::NotCopiedProgramFile();
+    // A program by its name as it stands or as Windows resolves it ("x.exe." or "x:y.exe" on Linux).
+    for (const std::string& name : {ascii::upper(target.filename().string()), key})
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".EXE") == 0)
+            return texts::NotCopiedProgramFile();
     if (sameFolder(folder, to))
         for (const std::string& name : guard.launcherFiles)
             if (key == nameKey(name))

@@ -5,7 +5,7 @@
 #include "caught_exception.h"
 #include "dataset.h"
 #include "numtext.h"
-#include "update/write_turn.h"
+#include "write_turn.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,12 +13,8 @@
 #include <QFileInfo>
 #include <QIODevice>
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <chrono>
 #include <exception>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -37,50 +33,29 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-// While this lives, a statement of `db` that finds the database locked by another connection waits
-// for it up to Database::BusyTimeoutMs, trying again every few microseconds and calling
-// `whileLocked` about every millisecond. The connection's own busy timeout comes back at the end.
+// While this lives, a statement of `db` that finds the database locked by another connection calls
+// `whileLocked` about every millisecond while it waits (Database::BusyTimeoutMs at most).
 class LockWait {
 public:
-    LockWait(Database& db, std::function<void()> whileLocked)
-        : db_(db), whileLocked_(std::move(whileLocked)) {
-        sqlite3_busy_handler(db_.handle(), &LockWait::onBusy, this);
+    LockWait(Database& db, std::function<void()> whileLocked) : db_(db) {
+        db_.setWhileBusy(std::move(whileLocked));
     }
-    ~LockWait() { sqlite3_busy_timeout(db_.handle(), Database::BusyTimeoutMs); }
+    ~LockWait() {
+        db_.setWhileBusy({});
+        db_.takeBusyFailure();
+    }
     LockWait(const LockWait&) = delete;
     LockWait& operator=(const LockWait&) = delete;
 
     // What `whileLocked` threw, if it did; the wait then gave up.
-    std::exception_ptr failure() const { return failure_; }
-
-private:
-    static int onBusy(void* self, int count) { return static_cast<LockWait*>(self)->wait(count); }
-
-    int wait(int count) {
-        const auto now = std::chrono::steady_clock::now();
-        if (count == 0)
-            since_ = now;
-        else if (now - since_ >= std::chrono::milliseconds(Database::BusyTimeoutMs))
-            return 0;
-        if (whileLocked_ && (count == 0 || now - lastCall_ >= std::chrono::milliseconds(1))) {
-            lastCall_ = now;
-            try {
-                whileLocked_();
-            } catch (...) {
-                failure_ = std::current_exception();
-                return 0;
-            }
-        }
-        // Short sleeps: a writer that commits batch after batch leaves the lock free only for a few
-        // microseconds between two of them.
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
-        return 1;
+    std::exception_ptr failure() {
+        if (!failure_)
+            failure_ = db_.takeBusyFailure();
+        return failure_;
     }
 
+private:
     Database& db_;
-    std::function<void()> whileLocked_;
-    std::chrono::steady_clock::time_point since_;
-    std::chrono::steady_clock::time_point lastCall_;
     std::exception_ptr failure_;
 };
 
@@ -136,23 +111,15 @@ public:
         const int rows = std::max(1, options_.batchRows);
         std::optional<std::int64_t> after;
         for (;;) {
-            WriteTurn turn(db_.fileName(), options_.whileLocked);
-            db_.exec("BEGIN IMMEDIATE");
-            bool more = false;
-            try {
-                more = readBatch(prices, rows, after);
-                for (const auto& [rowId, value] : matches_) {
-                    update_.bind(1, *value);
-                    update_.bind(2, SqlValue::integer(rowId));
-                    runUpdate();
-                    written += db_.changes();
-                }
-                db_.exec("COMMIT");
-            } catch (...) {
-                if (!sqlite3_get_autocommit(db_.handle()))
-                    sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-                throw;
+            WriteTransaction batch(db_, options_.whileLocked);
+            const bool more = readBatch(prices, rows, after);
+            for (const auto& [rowId, value] : matches_) {
+                update_.bind(1, *value);
+                update_.bind(2, SqlValue::integer(rowId));
+                runUpdate();
+                written += db_.changes();
             }
+            batch.commit();
             if (!more)
                 return written;
             if (options_.afterBatch)

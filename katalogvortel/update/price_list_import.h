@@ -23,7 +23,7 @@
 // in the order of their row ids, a short batch per transaction, and every part whose folded code has
 // a price gets it through one prepared update by row id; so each page of the parts table is written
 // once, not once per batch. Another connection (the catalogue update on its worker) may write the
-// database between two batches: a batch first waits for its write turn (update/write_turn.h), so
+// database between two batches: a batch first waits for its write turn (write_turn.h), so
 // that the import and the update alternate batch by batch, then takes the write lock and reads its
 // parts inside its own transaction, so it sees them as they are then. While it waits for its turn,
 // or for a lock another connection holds (Database::BusyTimeoutMs at a time), it lets the caller go

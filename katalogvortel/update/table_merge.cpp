@@ -2,14 +2,16 @@
 
 #include "base/message_texts.h"
 #include "numtext.h"
-#include "update/write_turn.h"
+#include "write_turn.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace update {
@@ -54,91 +56,30 @@ void check(int rc, Statement& target, int param) {
                       sqlite3_sql(target.handle()) + ")");
 }
 
-// Binds a package value: null as null; a value of a text field (long text excluded) as text; any
-// other value as the number its text spells, or as the text when it spells none. A text is bound in
-// place: the target runs before the package statement moves on.
-void bindPackageValue(Statement& target, int param, const Statement& source, int col, FieldType type) {
-    sqlite3_stmt* t = target.handle();
-    const int storage = sqlite3_column_type(source.handle(), col);
-    if (storage == SQLITE_INTEGER && type != FieldType::String) {
-        // A stored whole number reads as itself in every number and long-text field.
-        check(sqlite3_bind_int64(t, param, sqlite3_column_int64(source.handle(), col)), target, param);
-        return;
-    }
-    const CellReading cell = ReadCell(source, col, type);
-    if (cell.null) {
-        check(sqlite3_bind_null(t, param), target, param);
-        return;
-    }
-    if (type != FieldType::String) {
-        if (auto i = numtext::parseInteger(cell.text)) {
-            check(sqlite3_bind_int64(t, param, *i), target, param);
-            return;
-        }
-        if (auto d = numtext::parseFloat(cell.text)) {
-            check(sqlite3_bind_double(t, param, *d), target, param);
-            return;
-        }
-    }
-    check(sqlite3_bind_text(t, param, cell.text.data(), int(cell.text.size()), SQLITE_STATIC), target, param);
-}
-
-// Runs a statement whose values are bound; "" when it went through, SQLite's message otherwise.
-std::string runBound(Statement& st) {
-    try {
-        while (st.step()) {
-        }
-        st.reset();
-        return {};
-    } catch (const DbError& e) {
-        st.reset();
-        return e.what();
-    }
-}
-
-// Transactions of a few thousand rows or about 100 ms, each in a write turn of its own, so that the
-// price-list import can write between two of them. Destroying it unfinished rolls back the batch
-// under way.
-class Batch {
-public:
-    Batch(Database& db, const MergeOptions& o) : db_(db), rows_(o.batchRows), ms_(o.batchMilliseconds) {}
-
-    // After each package row; `wrote` when it ran a statement. Rows that change nothing do not
-    // count towards the batch's size, only towards its time.
-    // True when it committed the batch.
-    bool rowDone(bool wrote) {
-        if (wrote)
-            ++count_;
-        if (count_ < rows_ && std::chrono::steady_clock::now() - start_ < std::chrono::milliseconds(ms_))
-            return false;
-        commit();
-        return true;
-    }
-    void begin() {
-        if (!tx_) {
-            turn_.emplace(db_.fileName());
-            tx_.emplace(db_);
-            count_ = 0;
-            start_ = std::chrono::steady_clock::now();
-        }
-    }
-    void commit() {
-        if (tx_) {
-            tx_->commit();
-            tx_.reset();
-            turn_.reset();
-        }
-    }
-
-private:
-    Database& db_;
-    int rows_;
-    int ms_;
-    std::optional<WriteTurn> turn_; // given up after the transaction has ended
-    std::optional<Transaction> tx_;
-    int count_ = 0;
-    std::chrono::steady_clock::time_point start_;
+// The result of running a statement: "" when it went through, SQLite's message otherwise.
+struct RunResult {
+    std::string failure;
+    int code = SQLITE_OK;
 };
+
+// Runs a statement whose values are bound.
+RunResult runBound(Statement& st) {
+    sqlite3_stmt* h = st.handle();
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(h);
+    RunResult r;
+    if (rc != SQLITE_DONE) {
+        sqlite3* db = sqlite3_db_handle(h);
+        r.code = sqlite3_extended_errcode(db);
+        r.failure = sqlite3_errmsg(db);
+    }
+    sqlite3_reset(h);
+    return r;
+}
+
+// The stop request, met while a batch waits for its turn or for the database.
+struct StopRequested {};
 
 // The local rows of one key: the first row (whose version decides) and any further rows.
 struct KeyRows {
@@ -252,7 +193,142 @@ private:
     std::vector<std::uint32_t> slots_;
 };
 
+// The rows of a package table read ahead, up to a memory budget: each row's cells packed one after
+// the other (a kind byte; a whole number in 8 bytes; any other value as its text, 4 bytes of length
+// and the bytes), and the order in which they are applied.
+class PackageRun {
+public:
+    // A value of a package row as read back.
+    struct Cell {
+        int kind = SQLITE_NULL;
+        std::int64_t integer = 0;
+        std::string_view text;
+    };
+    struct Row {
+        std::int64_t at = 0;      // local row id of the key when the run was read; none: after all others
+        std::uint32_t seq = 0;    // place in the package order within the run
+        std::uint64_t offset = 0; // of its cells
+    };
+
+    void clear() {
+        cells_.clear();
+        rows_.clear();
+    }
+    size_t bytes() const { return cells_.size() + rows_.size() * sizeof(Row); }
+    size_t size() const { return rows_.size(); }
+
+    // Room for a run of `bytes` at once, so that the buffer never grows to twice its need.
+    void reserve(size_t bytes) {
+        if (cells_.capacity() < bytes)
+            cells_.reserve(bytes);
+    }
+
+    // Packs the current row of `st`.
+    void add(const Statement& st, int cols, std::int64_t at) {
+        rows_.push_back({at, std::uint32_t(rows_.size()), cells_.size()});
+        sqlite3_stmt* h = st.handle();
+        for (int c = 0; c < cols; ++c) {
+            const int kind = sqlite3_column_type(h, c);
+            cells_ += char(kind);
+            if (kind == SQLITE_INTEGER) {
+                const std::int64_t v = sqlite3_column_int64(h, c);
+                cells_.append(reinterpret_cast<const char*>(&v), sizeof v);
+            } else if (kind != SQLITE_NULL) {
+                const std::string_view t = st.columnTextView(c);
+                const std::uint32_t n = std::uint32_t(t.size());
+                cells_.append(reinterpret_cast<const char*>(&n), sizeof n);
+                cells_.append(t);
+            }
+        }
+    }
+
+    // The rows of keys found locally in the order of their row ids, the others after them; rows of
+    // one key keep their package order.
+    void sort() {
+        std::sort(rows_.begin(), rows_.end(),
+                  [](const Row& a, const Row& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; });
+    }
+    const Row& row(size_t i) const { return rows_[i]; }
+
+    // The cells of a row.
+    void read(const Row& row, std::vector<Cell>& out) const {
+        size_t at = row.offset;
+        for (Cell& cell : out) {
+            cell.kind = std::uint8_t(cells_[at++]);
+            cell.text = {};
+            if (cell.kind == SQLITE_INTEGER) {
+                std::memcpy(&cell.integer, cells_.data() + at, sizeof cell.integer);
+                at += sizeof cell.integer;
+            } else if (cell.kind != SQLITE_NULL) {
+                std::uint32_t n = 0;
+                std::memcpy(&n, cells_.data() + at, sizeof n);
+                at += sizeof n;
+                cell.text = std::string_view(cells_).substr(at, n);
+                at += n;
+            }
+        }
+    }
+
+private:
+    std::string cells_;
+    std::vector<Row> rows_;
+};
+
+// A package value as the dataset reads it (see ReadCell); `scratch` holds the text of a whole number.
+CellReading readPackageCell(const PackageRun::Cell& cell, FieldType type, std::string& scratch) {
+    CellReading r;
+    if (cell.kind == SQLITE_NULL)
+        return r;
+    if (cell.kind == SQLITE_INTEGER) {
+        scratch = std::to_string(cell.integer);
+        r.text = scratch;
+        r.null = false;
+        return r;
+    }
+    r.text = cell.text;
+    r.null = readsAsNull(type, r.text);
+    return r;
+}
+
+// Binds a package value: null as null; a value of a text field (long text excluded) as text; any
+// other value as the number its text spells, or as the text when it spells none.
+void bindPackageValue(Statement& target, int param, const PackageRun::Cell& cell, FieldType type,
+                      std::string& scratch) {
+    sqlite3_stmt* t = target.handle();
+    if (cell.kind == SQLITE_INTEGER && type != FieldType::String) {
+        // A stored whole number reads as itself in every number and long-text field.
+        check(sqlite3_bind_int64(t, param, cell.integer), target, param);
+        return;
+    }
+    const CellReading r = readPackageCell(cell, type, scratch);
+    if (r.null) {
+        check(sqlite3_bind_null(t, param), target, param);
+        return;
+    }
+    if (type != FieldType::String) {
+        if (auto i = numtext::parseInteger(r.text)) {
+            check(sqlite3_bind_int64(t, param, *i), target, param);
+            return;
+        }
+        if (auto d = numtext::parseFloat(r.text)) {
+            check(sqlite3_bind_double(t, param, *d), target, param);
+            return;
+        }
+    }
+    // A text of the run stays in place until the run is done; a whole number's text is copied.
+    check(sqlite3_bind_text(t, param, r.text.data(), int(r.text.size()),
+                            cell.kind == SQLITE_INTEGER ? SQLITE_TRANSIENT : SQLITE_STATIC),
+          target, param);
+}
+
 // One catalogue table being merged: its key index and its prepared statements.
+//
+// The package rows are read ahead in runs as large as the memory budget allows; the rows of a run
+// whose key the catalogue holds are applied in the order of the local row ids, the new keys after
+// them, in short batches. So each batch writes a narrow stretch of the table, and each page is
+// written about once per run, whatever order the package lists its rows in. The rows of one key
+// keep their package order, and every decision (insert, update, delete, nothing) is taken when the
+// row is applied, against the keys and versions as the rows before it left them.
 class TableMerge {
 public:
     TableMerge(Database& catalogue, Database& package, const std::string& table, const LogSink& log)
@@ -263,70 +339,105 @@ public:
             names_.push_back(source_.columnName(c));
             types_.push_back(fieldTypeOf(source_.declaredType(c)));
         }
+        cells_.resize(names_.size());
+        scratch_.resize(names_.size());
         keyCol_ = fieldIndex(source_, "klucz", "Sqlite3Dataset2");
         verCol_ = fieldIndex(source_, "wer", "Sqlite3Dataset2");
         rowId_ = rowIdName(catalogue_, table_);
         if (rowId_.empty())
             throw DbError(texts::TableWithoutRowId(QString::fromStdString(table_)).toStdString());
-        readIndex();
         prepare();
     }
 
+    // Reads the catalogue table's keys; false when stopped.
+    bool readIndex(const StopCheck& stop);
+
     // Merges the package rows; false when stopped at a batch boundary.
     bool run(const MergeOptions& options, const StopCheck& stop, MergeCounters& c) {
-        Batch batch(catalogue_, options);
-        while (source_.step()) {
-            batch.begin();
-            if (batch.rowDone(mergeRow(c)))
-                flushFailures();
-            if (stop && stop()) {
-                batch.commit();
-                flushFailures();
+        for (;;) {
+            if (!readRun(options, stop))
                 return false;
-            }
+            if (run_.size() == 0)
+                return true;
+            if (!applyRun(options, stop, c))
+                return false;
         }
-        batch.commit();
-        flushFailures();
-        return true;
     }
 
 private:
-    void readIndex() {
-        Statement st(catalogue_,
-                     "select " + rowId_ + ", " + quoteIdentifier("klucz") + ", " + quoteIdentifier("wer") +
-                         " from " + quoteIdentifier(table_) + " order by " + rowId_,
-                     "Sqlite3Dataset3");
-        localVerType_ = fieldTypeOf(st.declaredType(2));
-        {
-            Statement count(catalogue_, "select count(*) from " + quoteIdentifier(table_), "Sqlite3Dataset3");
-            if (count.step())
-                index_.reserve(size_t(count.columnInt(0)));
-        }
-        while (st.step()) {
-            // The lookup binds the key as text, which finds stored texts (an empty one too) only.
-            const int kind = sqlite3_column_type(st.handle(), 1);
-            if (kind == SQLITE_NULL || kind == SQLITE_BLOB)
-                continue;
-            const std::int64_t rowid = st.columnInt(0);
-            bool added = false;
-            KeyRows& rows = index_.insert(st.columnTextView(1), added);
-            if (added) {
-                rows.first = rowid;
-                const CellReading ver = ReadCell(st, 2, localVerType_);
-                try {
-                    rows.version = VersionOf(ver, localVerType_, "wer");
-                } catch (const DbError& e) {
-                    rows.badVersion = int(badVersions_.size());
-                    badVersions_.push_back(e.what());
-                }
-            } else {
-                if (rows.more < 0) {
-                    rows.more = int(more_.size());
-                    more_.emplace_back();
-                }
-                more_[size_t(rows.more)].push_back(rowid);
+    // Reads the next run of package rows; false when stopped (nothing of it is applied then).
+    bool readRun(const MergeOptions& options, const StopCheck& stop) {
+        run_.clear();
+        run_.reserve(options.runBytes + (size_t(1) << 16));
+        const int cols = int(names_.size());
+        const FieldType keyType = types_[size_t(keyCol_)];
+        std::string key;
+        while (!sourceDone_ && run_.bytes() < options.runBytes) {
+            if (!source_.step()) {
+                sourceDone_ = true; // a step after the end would start the statement again
+                break;
             }
+            key = keyText(ReadCell(source_, keyCol_, keyType), keyType);
+            const KeyRows* found = index_.find(key);
+            run_.add(source_, cols, found ? found->first : std::numeric_limits<std::int64_t>::max());
+            if (stop && (run_.size() & 1023) == 0 && stop())
+                return false;
         }
+        run_.sort();
+        return true;
+    }
+
+    // Applies the rows of the run in batches; false when stopped at a batch boundary.
+    bool applyRun(const MergeOptions& options, const StopCheck& stop, MergeCounters& c) {
+        const auto whileWaiting = [&stop] {
+            if (stop && stop())
+                throw StopRequested();
+        };
+        catalogue_.setWhileBusy(whileWaiting);
+        size_t next = 0;
+        try {
+            while (next < run_.size()) {
+                WriteTransaction batch(catalogue_, whileWaiting);
+                const auto start = std::chrono::steady_clock::now();
+                const auto length = batchLength(options);
+                int wrote = 0;
+                while (next < run_.size() && wrote < options.batchRows) {
+                    if (mergeRow(run_.row(next++), c))
+                        ++wrote;
+                    if (std::chrono::steady_clock::now() - start >= length)
+                        break;
+                }
+                const auto committing = std::chrono::steady_clock::now();
+                batch.commit();
+                lastCommit_ = std::chrono::steady_clock::now() - committing;
+                flushFailures();
+                if (stop && stop()) {
+                    catalogue_.setWhileBusy({});
+                    return false;
+                }
+            }
+        } catch (const StopRequested&) {
+            failures_.clear();
+            catalogue_.setWhileBusy({});
+            return false;
+        } catch (const DbError&) {
+            failures_.clear();
+            catalogue_.setWhileBusy({});
+            if (catalogue_.takeBusyFailure())
+                return false; // stopped while waiting for the database
+            throw;
+        }
+        catalogue_.setWhileBusy({});
+        return true;
+    }
+
+    // How long a batch goes on: the batch time of the options, or four times as long as the last
+    // commit took (a disk that syncs slowly), at most a second.
+    std::chrono::steady_clock::duration batchLength(const MergeOptions& options) const {
+        const std::chrono::steady_clock::duration least =
+            std::chrono::milliseconds(options.batchMilliseconds);
+        return std::max(
+            least, std::min<std::chrono::steady_clock::duration>(4 * lastCommit_, std::chrono::seconds(1)));
     }
 
     void prepare() {
@@ -352,52 +463,60 @@ private:
         return rows.version;
     }
 
-    // The lines of the statements that failed in a batch go to the log once it is committed: the log
-    // may wait for another thread, which must not find the database locked meanwhile.
+    // The lines of the statements that failed in a batch go to the log in package order once it is
+    // committed: the log may wait for another thread, which must not find the database locked
+    // meanwhile.
     void flushFailures() {
-        for (const std::string& line : failures_)
-            log_(line);
+        std::sort(failures_.begin(), failures_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& failure : failures_)
+            log_(failure.second);
         failures_.clear();
     }
 
     // Runs a statement on every local row of a key (the row id as its last parameter), all or none.
-    std::string runOnRows(Statement& st, int rowIdParam, const KeyRows& rows) {
+    RunResult runOnRows(Statement& st, int rowIdParam, const KeyRows& rows) {
         if (rows.more < 0) {
             sqlite3_bind_int64(st.handle(), rowIdParam, rows.first);
             return runBound(st);
         }
         catalogue_.exec("SAVEPOINT merge_key");
-        std::string failure;
-        for (size_t i = 0; failure.empty(); ++i) {
+        RunResult result;
+        for (size_t i = 0; result.failure.empty(); ++i) {
             const std::vector<std::int64_t>& extra = more_[size_t(rows.more)];
             if (i > extra.size())
                 break;
             sqlite3_bind_int64(st.handle(), rowIdParam, i == 0 ? rows.first : extra[i - 1]);
-            failure = runBound(st);
+            result = runBound(st);
         }
-        if (!failure.empty())
+        if (!result.failure.empty() && !IsWholeDatabaseFailure(result.code))
             catalogue_.exec("ROLLBACK TO merge_key");
-        catalogue_.exec("RELEASE merge_key");
-        return failure;
+        if (!IsWholeDatabaseFailure(result.code))
+            catalogue_.exec("RELEASE merge_key");
+        return result;
     }
 
-    // A statement that failed while running: logged, not counted. A failure that took the whole
-    // transaction with it ends the merge.
-    bool failed(const std::string& failure, const std::string& key) {
-        if (failure.empty())
+    // A statement that failed while running: a refused row is logged and not counted. A failure of
+    // the whole database (locked, read-only, full, corrupt) or one that took the transaction with it
+    // ends the merge, the batch rolled back.
+    bool failed(const RunResult& result, const std::string& key, std::uint32_t seq) {
+        if (result.failure.empty())
             return false;
-        if (sqlite3_get_autocommit(catalogue_.handle()))
-            throw DbError(failure);
-        failures_.push_back(StatementFailedLine(key, failure));
+        if (IsWholeDatabaseFailure(result.code) || sqlite3_get_autocommit(catalogue_.handle()))
+            throw DbError(result.failure);
+        failures_.emplace_back(seq, StatementFailedLine(key, result.failure));
         return true;
     }
 
-    // Merges the current package row; true when it ran a statement.
-    bool mergeRow(MergeCounters& c) {
-        const CellReading keyCell = ReadCell(source_, keyCol_, types_[size_t(keyCol_)]);
-        const std::string key = keyText(keyCell, types_[size_t(keyCol_)]);
-        const std::int64_t version = VersionOf(ReadCell(source_, verCol_, types_[size_t(verCol_)]),
-                                               types_[size_t(verCol_)], names_[size_t(verCol_)]);
+    // Merges a package row of the run; true when it ran a statement.
+    bool mergeRow(const PackageRun::Row& row, MergeCounters& c) {
+        run_.read(row, cells_);
+        const FieldType keyType = types_[size_t(keyCol_)];
+        const CellReading keyCell = readPackageCell(cells_[size_t(keyCol_)], keyType, keyScratch_);
+        const std::string key = keyText(keyCell, keyType);
+        const FieldType verType = types_[size_t(verCol_)];
+        const std::int64_t version = VersionOf(readPackageCell(cells_[size_t(verCol_)], verType, keyScratch_),
+                                               verType, names_[size_t(verCol_)]);
         ++c.count;
 
         bool wrote = false;
@@ -407,8 +526,9 @@ private:
                 wrote = true;
                 int param = 1;
                 for (int col : updateCols_)
-                    bindPackageValue(*update_, param++, source_, col, types_[size_t(col)]);
-                if (!failed(runOnRows(*update_, param, *found), key)) {
+                    bindPackageValue(*update_, param++, cells_[size_t(col)], types_[size_t(col)],
+                                     scratch_[size_t(col)]);
+                if (!failed(runOnRows(*update_, param, *found), key, row.seq)) {
                     ++c.update;
                     found->version = version;
                     found->badVersion = -1;
@@ -417,8 +537,9 @@ private:
         } else {
             wrote = true;
             for (int col = 0; col < int(names_.size()); ++col)
-                bindPackageValue(*insert_, col + 1, source_, col, types_[size_t(col)]);
-            if (!failed(runBound(*insert_), key)) {
+                bindPackageValue(*insert_, col + 1, cells_[size_t(col)], types_[size_t(col)],
+                                 scratch_[size_t(col)]);
+            if (!failed(runBound(*insert_), key, row.seq)) {
                 ++c.add;
                 // A row inserted with a null key is found by no later lookup.
                 if (!keyCell.null) {
@@ -426,16 +547,18 @@ private:
                     found = &index_.insert(key, added);
                     found->first = catalogue_.lastInsertRowId();
                     found->version = version;
+                    found->badVersion = -1;
+                    found->more = -1;
                 }
             }
         }
 
         if (version == -1) {
             wrote = true;
-            std::string failure;
+            RunResult result;
             if (found)
-                failure = runOnRows(*delete_, 1, *found);
-            if (!failed(failure, key)) {
+                result = runOnRows(*delete_, 1, *found);
+            if (!failed(result, key, row.seq)) {
                 ++c.update;
                 ++c.del;
                 if (found)
@@ -459,13 +582,86 @@ private:
     KeyIndex index_;
     std::vector<std::vector<std::int64_t>> more_;
     std::vector<std::string> badVersions_;
-    std::vector<std::string> failures_;
+    std::vector<std::pair<std::uint32_t, std::string>> failures_;
+
+    PackageRun run_;
+    bool sourceDone_ = false;
+    std::chrono::steady_clock::duration lastCommit_{};
+    std::vector<PackageRun::Cell> cells_;
+    std::vector<std::string> scratch_;
+    std::string keyScratch_;
 
     std::vector<int> updateCols_;
     std::optional<Statement> insert_;
     std::optional<Statement> update_;
     std::optional<Statement> delete_;
 };
+
+// The keys are read in chunks of row ids, each chunk a read of its own, so that no read holds the
+// database for long (a writer of another connection may commit between two chunks), and the stop
+// request is heard between them.
+bool TableMerge::readIndex(const StopCheck& stop) {
+    constexpr int ChunkRows = 20000;
+    const std::string select = "select " + rowId_ + ", " + quoteIdentifier("klucz") + ", " +
+                               quoteIdentifier("wer") + " from " + quoteIdentifier(table_);
+    Statement first(catalogue_, select + " order by " + rowId_ + " limit ?1", "Sqlite3Dataset3");
+    Statement next(catalogue_, select + " where " + rowId_ + " > ?1 order by " + rowId_ + " limit ?2",
+                   "Sqlite3Dataset3");
+    localVerType_ = fieldTypeOf(first.declaredType(2));
+    {
+        Statement count(catalogue_,
+                        "select max(" + rowId_ + ") - min(" + rowId_ + ") + 1 from " +
+                            quoteIdentifier(table_),
+                        "Sqlite3Dataset3");
+        if (count.step())
+            index_.reserve(
+                size_t(std::max<std::int64_t>(0, std::min<std::int64_t>(count.columnInt(0), 1 << 26))));
+    }
+    std::optional<std::int64_t> after;
+    for (;;) {
+        if (stop && stop())
+            return false;
+        Statement& st = after ? next : first;
+        st.reset();
+        if (after) {
+            sqlite3_bind_int64(st.handle(), 1, *after);
+            sqlite3_bind_int64(st.handle(), 2, ChunkRows);
+        } else {
+            sqlite3_bind_int64(st.handle(), 1, ChunkRows);
+        }
+        int read = 0;
+        while (st.step()) {
+            ++read;
+            const std::int64_t rowid = st.columnInt(0);
+            after = rowid;
+            // The lookup binds the key as text, which finds stored texts (an empty one too) only.
+            const int kind = sqlite3_column_type(st.handle(), 1);
+            if (kind == SQLITE_NULL || kind == SQLITE_BLOB)
+                continue;
+            bool added = false;
+            KeyRows& rows = index_.insert(st.columnTextView(1), added);
+            if (added) {
+                rows.first = rowid;
+                const CellReading ver = ReadCell(st, 2, localVerType_);
+                try {
+                    rows.version = VersionOf(ver, localVerType_, "wer");
+                } catch (const DbError& e) {
+                    rows.badVersion = int(badVersions_.size());
+                    badVersions_.push_back(e.what());
+                }
+            } else {
+                if (rows.more < 0) {
+                    rows.more = int(more_.size());
+                    more_.emplace_back();
+                }
+                more_[size_t(rows.more)].push_back(rowid);
+            }
+        }
+        st.reset(); // ends the read
+        if (read < ChunkRows)
+            return true;
+    }
+}
 
 // The names that `tabele` lists, in the order the query returns them.
 std::vector<std::string> listedTables(Database& catalogue) {
@@ -513,14 +709,7 @@ CellReading ReadCell(const Statement& st, int col, FieldType type) {
     if (st.columnIsNull(col))
         return cell;
     cell.text = st.columnTextView(col);
-    if (cell.text.empty())
-        return cell;
-    if (type == FieldType::Integer)
-        cell.null = !numtext::parseInteger(cell.text);
-    else if (type == FieldType::Float)
-        cell.null = !numtext::parseFloat(cell.text);
-    else
-        cell.null = false;
+    cell.null = readsAsNull(type, cell.text);
     return cell;
 }
 
@@ -563,6 +752,7 @@ MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptio
                         const LogSink& log, const StopCheck& stop) {
     const std::vector<std::string> tables = listedTables(catalogue);
     catalogue.exec("PRAGMA cache_size = -" + std::to_string(options.cacheKiB));
+    package.exec("PRAGMA cache_size = -2048"); // read once, front to back
     JournalForBatches journal(catalogue);
     log(options.pleaseWait);
     const int total = int(tables.size());
@@ -573,7 +763,7 @@ MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptio
         log(TableHeadingLine(n, total, table));
         MergeCounters counters;
         TableMerge merge(catalogue, package, table, log);
-        if (!merge.run(options, stop, counters))
+        if (!merge.readIndex(stop) || !merge.run(options, stop, counters))
             return MergeEnd::Stopped;
         log(AddLine(counters.add));
         log(UpdateLine(counters.update));

@@ -7,13 +7,16 @@
 // the update window.
 //
 // How it stays fast on large tables: the catalogue table's keys, with the row ids and the version of
-// their rows, are read once into a hash index; the update and the delete reach those rows by row id
-// (the same rows that a look-up by key finds); the statements are prepared once per table; the
-// package table is read row by row; and the work is committed in short batches. A failure rolls back
-// only the batch under way; running the same package again completes the work.
+// their rows, are read once into a hash index (in chunks, each a short read of its own); the update
+// and the delete reach those rows by row id (the same rows that a look-up by key finds); the
+// statements are prepared once per table; the package rows are read ahead in runs as large as a
+// memory budget allows and each run is applied in the order of the local row ids, in short batches,
+// so that whatever the package's row order, each batch writes a narrow stretch of the table. A
+// failure rolls back only the batch under way; running the same package again completes the work.
 #include "database.h"
 #include "dataset.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,7 +27,8 @@ namespace update {
 
 // Receives each log line in order.
 using LogSink = std::function<void(const std::string&)>;
-// Asked after each package row; true ends the merge at that batch boundary.
+// Asked between batches, while reading keys and package rows, and while a batch waits for its turn
+// or for the database; true ends the merge at a batch boundary.
 using StopCheck = std::function<bool()>;
 
 // Counters of one merged table.
@@ -40,9 +44,13 @@ struct MergeOptions {
     std::string pleaseWait;
     // A batch is committed after this many package rows that wrote or this many milliseconds,
     // whichever comes first, so that the windows and the price-list import are never locked out for long;
-    // each batch waits for its write turn at the catalogue (update/write_turn.h).
-    int batchRows = 5000;
+    // each batch waits for its write turn at the catalogue (write_turn.h). Where a commit takes long (a
+    // disk that syncs slowly) a batch goes on for four times as long as the last commit took, at most
+    // a second, so that syncing never takes most of the time.
+    int batchRows = 50000;
     int batchMilliseconds = 100;
+    // Package rows read ahead and applied in the order of the local row ids, in bytes of their values.
+    size_t runBytes = size_t(32) << 20;
     // Page cache of the catalogue connection while it merges, in KiB: a batch then writes the file
     // only when it commits, so other connections read on until then.
     int cacheKiB = 65536;
@@ -65,8 +73,10 @@ std::string StatementFailedLine(const std::string& key, const std::string& messa
 // Merges every table listed in `catalogue`'s `tabele` from `package`. Writes the log lines of the
 // merge through `log`, from the "Please wait" line to "OK! " (which is left out when stopped).
 // Throws DbError when a statement cannot be prepared (a listed table or a package column missing, no
-// `tabele`), when a version is no whole number, or when a batch cannot be committed; the batch under
-// way is then rolled back and the batches before it stay.
+// `tabele`), when a version is no whole number, when the database as a whole fails (locked past the
+// busy timeout, read-only, full, corrupt) or when a batch cannot be committed; the batch under way is
+// then rolled back and the batches before it stay. A statement refused for its row alone (a
+// constraint) is logged and the merge goes on.
 MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptions& options,
                         const LogSink& log, const StopCheck& stop = {});
 

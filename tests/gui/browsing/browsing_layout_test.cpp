@@ -7,6 +7,7 @@
 #include "device_fixture.h"
 
 #include "base/kvwindow.h"
+#include "base/window_calls.h"
 #include "browsing/czesci_view.h"
 
 #include <QAbstractButton>
@@ -61,7 +62,7 @@ protected:
              }},
             {"czesc_e",
              [] {
-                 CallByName("czesc_e", "wyp_dane", "1100.001", "wyp_dataset", QString());
+                 calls::OpenPartCard("1100.001", QString());
                  return czesc_e;
              }},
         };

@@ -161,3 +161,40 @@ TEST(PartCardPhoto, OnlyAReadableJpegIsShown) {
     EXPECT_THROW(LoadJpegPicture(png), PictureError);
     EXPECT_THROW(LoadJpegPicture(folder.path() + "missing.jpg"), PictureError);
 }
+
+// Drawings and photos are read with the same bound as the reports: an A4 drawing scanned at 600 dpi
+// (above Qt's default allocation limit) is shown, a picture whose header claims 400 million pixels is
+// refused before it is decoded, by name.
+TEST(PartCardPhoto, AFullPageScanIsReadAndAnOversizedPictureIsRefused) {
+    TestProgramFolder folder;
+    const QString scan = folder.path() + "scan.jpg";
+    {
+        QImage page(4960, 7016, QImage::Format_RGB888);
+        page.fill(QColor(250, 250, 245));
+        ASSERT_TRUE(page.save(scan, "JPG", 50));
+    }
+    EXPECT_EQ(LoadJpegPicture(scan).size(), QSize(4960, 7016));
+
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    const QString huge = folder.path() + "huge.jpg";
+    ASSERT_TRUE(small.save(huge, "JPG"));
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    for (qsizetype at : {sof + 5, sof + 7}) { // height, then width, big-endian
+        bytes[at] = char(20000 >> 8);
+        bytes[at + 1] = char(20000 & 0xFF);
+    }
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    try {
+        LoadJpegPicture(huge);
+        FAIL() << "a picture of 400 million pixels was read";
+    } catch (const PictureError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(huge)) << e.what();
+    }
+}

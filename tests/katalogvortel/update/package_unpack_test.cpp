@@ -511,6 +511,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](const fs::path& prog) { fs::create_hard_link(prog / "baza11.db", prog / "alias.db"); }},
         FilesEntryCase{"TheCatalogueProgram", "katalogvortel.exe", texts::NotCopiedProgramFile},
         FilesEntryCase{"AProgramInASubFolder", "tools/Convert.EXE", texts::NotCopiedProgramFile},
+        FilesEntryCase{"AProgramWithAColonInItsName", "tools/baza:1.exe", texts::NotCopiedProgramFile},
+        FilesEntryCase{"AProgramWithATrailingDot", "rir.exe.", texts::NotCopiedProgramFile},
         FilesEntryCase{"AFileTheLauncherInstalls", "LIBKV.so", texts::NotCopiedProgramFile},
         FilesEntryCase{"IntoTheStagedPrograms", "rir/bin/libkv.so", texts::NotCopiedIntoStagingFolder},
         FilesEntryCase{"IntoTheStagingFolder", "rir/baza11.db", texts::NotCopiedIntoStagingFolder},

@@ -2,12 +2,17 @@
 // and counters, statements that fail, and batches.
 #include "update/table_merge.h"
 
+#include "base/message_texts.h"
+#include "text_parts.h"
+
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,12 +63,13 @@ protected:
     }
 
     // The rows of a catalogue table in row order, each value as an SQL literal (its kind shows).
-    std::vector<std::string> Rows(const std::string& table = "t") {
+    std::vector<std::string> Rows(const std::string& table = "t") { return RowsOf(cat_, table); }
+    static std::vector<std::string> RowsOf(Database& db, const std::string& table = "t") {
         std::string expr;
-        for (const std::string& c : cat_.columns(table))
+        for (const std::string& c : db.columns(table))
             expr += (expr.empty() ? "" : " || '|' || ") + std::string("quote(") + quoteIdentifier(c) + ")";
         std::vector<std::string> rows;
-        Statement st(cat_, "select " + expr + " from " + quoteIdentifier(table) + " order by rowid");
+        Statement st(db, "select " + expr + " from " + quoteIdentifier(table) + " order by rowid");
         while (st.step())
             rows.push_back(st.columnText(0));
         return rows;
@@ -223,6 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
                                {"'K1'|1|'a'|1.0", "'k2'|1|'b'|2.0", "'k1'|2|'x'|3.0", "'k2 '|2|'y'|4.0"},
                                2,
                                0,
+                               0,
+                               2},
+                      RuleCase{"AKeyTwiceWithFallingVersionsKeepsTheNewer",
+                               Std,
+                               {"'k', 1, 'one', 5.5"},
+                               {"'k', 3, 'three', 1.0", "'k', 2, 'two', 2.0"},
+                               {"'k'|3|'three'|5.5"},
+                               0,
+                               1,
                                0,
                                2},
                       RuleCase{"APackageKeyTwiceInsertsThenUpdates",
@@ -405,6 +420,39 @@ TEST_F(MergeTest, AFailingUpdateOfAKeyWithSeveralRowsChangesNoneOfThem) {
     EXPECT_EQ(std::vector<std::string>(Lines().begin() + 3, Lines().begin() + 7), CounterLines(0, 0, 0, 1));
 }
 
+// A database that cannot be written at all is no refused row: the merge ends with the error, the
+// batch under way rolled back and no "OK! ".
+struct WholeDatabaseCase {
+    const char* name;
+    const char* otherConnection; // run on a connection that stays open during the merge
+    const char* merging;         // run on the merging connection first
+};
+
+class MergeWholeDatabaseFailure : public MergeTest,
+                                  public ::testing::WithParamInterface<WholeDatabaseCase> {};
+
+TEST_P(MergeWholeDatabaseFailure, EndsTheMergeWithTheErrorAndNoOk) {
+    Table(Std, Std);
+    Local("'k', 1, 'old', 1.0");
+    Package("'k', 2, 'new', 1.0");
+    Package("'n', 1, 'ins', 1.0");
+    Database other(cat().fileName());
+    other.exec(GetParam().otherConnection);
+    cat().exec(GetParam().merging);
+    EXPECT_THROW(Merge(), DbError);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, update::TableHeadingLine(1, 1, "t")}));
+    other.exec("rollback; select 1");
+    cat().exec("PRAGMA query_only = 0");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"'k'|1|'old'|1.0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeDatabase, MergeWholeDatabaseFailure,
+                         ::testing::Values(WholeDatabaseCase{"ReadOnly", "begin", "PRAGMA query_only = 1"},
+                                           // waits out the busy timeout
+                                           WholeDatabaseCase{"LockedByAnotherWriter", "begin immediate",
+                                                             "select 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct PrepareCase {
     const char* name;
     const char* catalogueColumns;
@@ -474,15 +522,28 @@ TEST_F(MergeTest, StopCommitsTheBatchUnderWayAndLogsNoMore) {
     for (int i = 0; i < 10; ++i)
         Package("'k" + std::to_string(i) + "', 1, 'x', 1");
     MergeOptions o = Options();
-    o.batchRows = 1000;
-    // Asked once before the table, then after each row: the fifth question comes after row 4.
+    o.batchRows = 3;
+    // Asked before the table, before the key read, then after each batch: the fourth question comes
+    // after the second batch.
     int asked = 0;
-    EXPECT_EQ(Merge(o, [&asked] { return ++asked == 5; }), MergeEnd::Stopped);
-    EXPECT_EQ(Rows().size(), 4u);
+    EXPECT_EQ(Merge(o, [&asked] { return ++asked == 4; }), MergeEnd::Stopped);
+    EXPECT_EQ(Rows().size(), 6u);
     EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, update::TableHeadingLine(1, 1, "t")}));
     // The rest comes with the next run.
     ASSERT_EQ(Merge(), MergeEnd::Finished);
-    EXPECT_EQ(Counters(), CounterLines(6, 0, 0, 10));
+    EXPECT_EQ(Counters(), CounterLines(4, 0, 0, 10));
+}
+
+TEST_F(MergeTest, TheKeyReadHearsTheStopRequest) {
+    Table(Std, Std);
+    cat().exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 50000) "
+               "insert into t select 'k' || i, 1, 'x', 1 from n");
+    Package("'new', 1, 'x', 1");
+    int asked = 0;
+    // Before the table, then before each chunk of keys: the third question falls within the key read.
+    EXPECT_EQ(Merge(Options(), [&asked] { return ++asked == 3; }), MergeEnd::Stopped);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(Rows().size(), 50000u);
 }
 
 TEST_F(MergeTest, ABatchDoesNotLockOutAnotherConnectionForLong) {
@@ -490,18 +551,72 @@ TEST_F(MergeTest, ABatchDoesNotLockOutAnotherConnectionForLong) {
     for (int i = 0; i < 300; ++i)
         Package("'k" + std::to_string(i) + "', 1, 'x', 1");
     Database other(cat().fileName());
+    sqlite3_busy_timeout(other.handle(), 0);
     MergeOptions o = Options();
     o.batchRows = 50;
-    // Asked once before the table, then after each row; between batches another connection writes
-    // the same table.
-    int asked = 0;
+    // The stop request is heard only where no batch holds the database: another connection writes
+    // the same table then, without waiting.
+    int writes = 0;
     Merge(o, [&] {
-        if (++asked > 1 && (asked - 1) % 50 == 0)
-            Statement(other, "update t set price = 2 where klucz = 'k0'").run();
+        Statement(other, "update t set price = 2 where klucz = 'k0'").run();
+        ++writes;
         return false;
     });
+    EXPECT_GE(writes, 6);
     EXPECT_EQ(Rows().size(), 300u);
     EXPECT_EQ(Rows().front(), "'k0'|1|'x'|2.0");
+}
+
+// The package rows in any order, read ahead in runs of any size and applied in batches of any size,
+// leave the same table, counters and failure lines as the package order applied row by row.
+TEST_F(MergeTest, AnyRowOrderRunAndBatchSizeGiveTheSameResult) {
+    Table("klucz VARCHAR(40), wer INTEGER, name VARCHAR(20) CHECK (name <> 'bad'), price FLOAT", Std);
+    for (int i = 0; i < 60; ++i)
+        Local("'k" + std::to_string(i) + "', 2, 'n" + std::to_string(i) + "', 1.5");
+    Local("'k7', 5, 'second row of k7', 2.5");
+    // Newer, older, deleted, new, new and deleted, twice with falling and rising versions, refused by
+    // a constraint; in a scrambled order.
+    std::vector<std::string> rows;
+    for (int i = 0; i < 80; ++i) {
+        const std::string k = "'k" + std::to_string((i * 37) % 80) + "'";
+        const int v = i % 5 == 0 ? -1 : 1 + i % 4;
+        rows.push_back(k + ", " + std::to_string(v) + ", 'p" + std::to_string(i) + "', 9.0");
+        if (i % 9 == 0)
+            rows.push_back(k + ", 4, 'q" + std::to_string(i) + "', 8.0");
+        if (i % 13 == 0)
+            rows.push_back(k + ", 3, 'bad', 7.0");
+    }
+    for (const std::string& r : rows)
+        Package(r);
+    std::vector<std::string> copies;
+    for (const char* name : {"copy1.db", "copy2.db"}) {
+        copies.push_back(path(name));
+        std::filesystem::copy_file(cat().fileName(), copies.back());
+    }
+
+    MergeOptions rowByRow = Options();
+    rowByRow.batchRows = 1;
+    rowByRow.runBytes = 1;
+    ASSERT_EQ(Merge(rowByRow), MergeEnd::Finished);
+    const std::vector<std::string> expectedRows = Rows();
+    const std::vector<std::string> expectedLines = Lines();
+    const std::string errorStart = TextBefore(texts::MergeError(TextMark, QString())).toStdString();
+    ASSERT_GT(std::count_if(expectedLines.begin(), expectedLines.end(),
+                            [&](const std::string& l) { return l.rfind(errorStart, 0) == 0; }),
+              0);
+
+    const std::pair<size_t, int> variants[] = {{300, 7}, {size_t(64) << 20, 5000}};
+    for (size_t v = 0; v < copies.size(); ++v) {
+        Database catalogue(copies[v]);
+        MergeOptions o = Options();
+        o.runBytes = variants[v].first;
+        o.batchRows = variants[v].second;
+        std::vector<std::string> lines;
+        ASSERT_EQ(MergeCatalogue(catalogue, pkg(), o, [&](const std::string& l) { lines.push_back(l); }),
+                  MergeEnd::Finished);
+        EXPECT_EQ(RowsOf(catalogue), expectedRows) << "run of " << o.runBytes << " bytes";
+        EXPECT_EQ(lines, expectedLines) << "run of " << o.runBytes << " bytes";
+    }
 }
 
 } // namespace

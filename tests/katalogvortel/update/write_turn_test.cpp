@@ -1,6 +1,6 @@
 // Write turns at the catalogue: the order of the turns, and the catalogue update's merge and the
 // price-list import taking turns batch by batch when both write at once.
-#include "update/write_turn.h"
+#include "write_turn.h"
 
 #include "update/price_list_import.h"
 #include "update/table_merge.h"
@@ -91,7 +91,15 @@ TEST(WriteTurn, TurnsGoInTheOrderTheyWereAskedFor) {
 TEST(WriteTurn, TheSameFileByAnotherSpellingSharesTheTurnsAndAnotherFileDoesNot) {
     QTemporaryDir dir;
     const std::string a = dir.path().toStdString() + "/a.db";
-    WriteTurn held(a);
+    std::atomic<bool> taken{false}, done{false};
+    std::thread holder([&] {
+        WriteTurn held(a);
+        taken = true;
+        while (!done)
+            std::this_thread::sleep_for(1ms);
+    });
+    while (!taken)
+        std::this_thread::sleep_for(1ms);
     int waits = 0;
     try {
         WriteTurn same(dir.path().toStdString() + "/./a.db", [&] {
@@ -103,6 +111,27 @@ TEST(WriteTurn, TheSameFileByAnotherSpellingSharesTheTurnsAndAnotherFileDoesNot)
     }
     EXPECT_EQ(waits, 5);
     WriteTurn other(dir.path().toStdString() + "/b.db"); // at once
+    done = true;
+    holder.join();
+}
+
+TEST(WriteTurn, AThreadHoldingTheTurnGetsAnInnerTurnAtOnce) {
+    QTemporaryDir dir;
+    const std::string file = dir.path().toStdString() + "/a.db";
+    WriteTurn outer(file);
+    WriteTurn inner(file, [] { throw std::runtime_error("waited for its own turn"); });
+}
+
+// A turn leaves the file free for a while after the last one, longer once a writer of another
+// program has been met, so that such a writer's next try of the lock finds it free.
+TEST(WriteTurn, PausesBetweenTurnsGrowWithTheLastTurnAndWithAnotherProgramsWriter) {
+    using us = std::chrono::microseconds;
+    EXPECT_EQ(WriteTurn::PauseAfter(us(0), false), us(100));
+    EXPECT_EQ(WriteTurn::PauseAfter(us(40000), false), us(5000));
+    EXPECT_EQ(WriteTurn::PauseAfter(us(10000000), false), us(10000));
+    EXPECT_EQ(WriteTurn::PauseAfter(us(1000), true), us(20000));
+    EXPECT_EQ(WriteTurn::PauseAfter(us(60000), true), us(60000));
+    EXPECT_EQ(WriteTurn::PauseAfter(us(10000000), true), us(100000));
 }
 
 TEST(WriteTurn, AWriterThatGivesUpWaitingHoldsNoOneBack) {
