@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QHeaderView>
 #include <QLayout>
 #include <QPlainTextEdit>
 
@@ -383,6 +384,39 @@ TEST_F(OrderTest, EachFieldIsNamedByItsLabel) {
         ASSERT_NE(a, nullptr) << field;
         EXPECT_EQ(a->text(QAccessible::Name), Ctl<QLabel>(dod_form, label)->text()) << field;
     }
+    QAccessible::setActive(false);
+}
+
+// A query of the order's lines replaces the grid's rows in one go, with accessibility on: the grid
+// and a screen reader see the rows reset, never a change per row, and no row or column is sized to
+// its content (that would read every line of a long order on each query).
+TEST_F(OrderTest, AQueryOfALongOrderResetsTheGridWithoutAChangePerRow) {
+    AddOrder(1, 0);
+    folder.exec("begin");
+    for (int poz = 1; poz <= 500; ++poz)
+        AddStoredLine(1, poz, "1100.070", "12.50", 1);
+    folder.exec("commit");
+    QAccessible::setActive(true);
+    ShowOrder();
+    QAbstractItemModel* model = Grid()->model();
+    ASSERT_EQ(model->rowCount(), 500);
+    int resets = 0;
+    int perRow = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++perRow; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++perRow; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++perRow; });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++perRow; });
+
+    dod_form->WYP_ZAM();
+
+    EXPECT_EQ(model->rowCount(), 500);
+    EXPECT_EQ(perRow, 0);
+    EXPECT_GE(resets, 1);
+    EXPECT_LE(resets, 2); // the lines closed, then opened again
+    for (QHeaderView* header : {Grid()->horizontalHeader(), Grid()->verticalHeader()})
+        for (int section = 0; section < header->count(); ++section)
+            EXPECT_NE(header->sectionResizeMode(section), QHeaderView::ResizeToContents);
     QAccessible::setActive(false);
 }
 
