@@ -4,7 +4,7 @@ BUILD   ?= build/cmake
 DEMO    ?= build/demo
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build programs test test-sanitize fuzz fuzz-build demo run bench clean format format-check
+.PHONY: all deps configure build programs test test-pl test-sanitize fuzz fuzz-build demo run bench clean format format-check
 
 all: build
 
@@ -25,6 +25,16 @@ programs: configure
 
 test: format-check build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The whole test suite again in the Polish build (JEZYK 0), in a build folder of its own. The tests
+# compare every text against the text table or the named texts, so a Polish text that is missing or
+# empty fails here.
+PL_BUILD ?= build/pl
+
+test-pl: format-check deps
+	@cmake -S . -B $(PL_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJEZYK=0 >/dev/null
+	@cmake --build $(PL_BUILD) -j $(JOBS)
+	cd $(PL_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of
 # its own. Any finding fails the test that shows it; leaks that belong to Qt and fontconfig alone are

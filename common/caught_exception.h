@@ -6,8 +6,13 @@
 #include <string>
 
 struct CaughtException {
+    // Where the failure arose: the database (DbError) and the file system carry the system's own
+    // detail in their message, which a report puts after its own words.
+    enum class Origin { Program, Database, FileSystem };
+
     std::string message; // what() of a std::exception, "" for anything else
     bool hasMessage = false;
+    Origin origin = Origin::Program;
 };
 
 // Runs `work`; returns what escaped it, or nothing when it ended normally.

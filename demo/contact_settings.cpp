@@ -1,5 +1,7 @@
 #include "contact_settings.h"
 
+#include "language.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -32,10 +34,14 @@ const char* const kLogoFile = "info_logo.bmp";
 const char* const kSparePartsEmail = "spareparts@vortel-heating.example";
 
 const Office kOffices[] = {
-    {"Office1", {"VORTEL Heating Ltd.", "Head office", "14 Kettle Lane", "Northbridge NB4 2QT"}},
+    {"Office1",
+     {"VORTEL Heating Ltd.", pick("Head office", "Siedziba główna"), "14 Kettle Lane",
+      "Northbridge NB4 2QT"}},
     {"Office2",
-     {"VORTEL Service", "Parts warehouse", "7 Foundry Park", "Eastmoor EM9 5LD", "tel. +00 123 456 789"}},
-    {"Office3", {"VORTEL Heizung GmbH", "Sales office", "Ofenstrasse 22", "99999 Musterbach"}},
+     {"VORTEL Service", pick("Parts warehouse", "Magazyn części"), "7 Foundry Park", "Eastmoor EM9 5LD",
+      "tel. +00 123 456 789"}},
+    {"Office3",
+     {"VORTEL Heizung GmbH", pick("Sales office", "Biuro sprzedaży"), "Ofenstrasse 22", "99999 Musterbach"}},
 };
 
 // 5 x 7 glyphs of the letters the logo needs; a row's bits run from the left (bit 4) to the right.

@@ -1,5 +1,7 @@
 #include "pictures.h"
 
+#include "language.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -427,11 +429,12 @@ QImage renderDrawing(const Device& device, int drawingIndex) {
     p.setFont(font(14, true));
     p.drawText(tb.adjusted(8, 0, -8, -38), Qt::AlignVCenter | Qt::AlignLeft, qs(device.description));
     p.setFont(font(12));
-    p.drawText(
-        QRectF(tb.left() + 8, tb.top() + 26, 190, 38), Qt::AlignVCenter | Qt::AlignLeft,
-        QStringLiteral("Exploded view, sheet %1 of %2").arg(drawingIndex + 1).arg(device.drawings.size()));
+    p.drawText(QRectF(tb.left() + 8, tb.top() + 26, 190, 38), Qt::AlignVCenter | Qt::AlignLeft,
+               inLanguage("Exploded view, sheet %1 of %2", "Schemat urządzenia, arkusz %1 z %2")
+                   .arg(drawingIndex + 1)
+                   .arg(device.drawings.size()));
     p.drawText(QRectF(tb.left() + 208, tb.top() + 26, 140, 38), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("%1   Scale 1:5").arg(qs(device.model)));
+               inLanguage("%1   Scale 1:5", "%1   Skala 1:5").arg(qs(device.model)));
     p.end();
     return img;
 }
@@ -614,10 +617,10 @@ QImage renderStartPicture() {
     p.setPen(Qt::white);
     p.setFont(font(26, true));
     p.drawText(QRectF(18, 0, 600, 60), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Spare parts catalogue 2008/2009"));
+               inLanguage("Spare parts catalogue 2008/2009", "Katalog części zamiennych 2008/2009"));
     p.setFont(font(14));
     p.drawText(QRectF(560, 0, 366, 60), Qt::AlignVCenter | Qt::AlignRight,
-               QStringLiteral("Heaters - original spare parts"));
+               inLanguage("Heaters - original spare parts", "Ogrzewacze - oryginalne części zamienne"));
     p.end();
     return img;
 }
@@ -633,7 +636,7 @@ QImage renderNoPhoto() {
     p.drawRect(QRectF(140, 58, 40, 12));
     p.drawEllipse(QPointF(160, 105), 22, 22);
     p.setFont(font(20, true));
-    p.drawText(QRectF(0, 160, 320, 40), Qt::AlignCenter, QStringLiteral("No photo"));
+    p.drawText(QRectF(0, 160, 320, 40), Qt::AlignCenter, inLanguage("No photo", "Brak zdjęcia"));
     p.end();
     return img;
 }

@@ -1,5 +1,6 @@
 #include "report_templates.h"
 
+#include "language.h"
 #include "pictures.h"
 
 #include <QBuffer>
@@ -26,7 +27,8 @@ const char* const kGrey = "$00707070";
 const char* const kRule = "$00BEBEBE";
 const char* const kShade = "$00F1F1F1";
 const char* const kCompany = "VORTEL Heating Systems";
-const char* const kService = "VORTEL Heating Systems \xC2\xB7 Spare parts service";
+const char* const kService = pick("VORTEL Heating Systems \xC2\xB7 Spare parts service",
+                                  "VORTEL Heating Systems \xC2\xB7 Serwis części zamiennych");
 
 // Text format words: plain text, and a number with two decimals and "." as separator.
 constexpr unsigned kText = 558;
@@ -320,11 +322,11 @@ void footer(std::vector<Obj>& v) {
     v.push_back(line(QStringLiteral("FooterRule"), 36, 1004, 680, 1, kRule));
     v.push_back(
         memo(QStringLiteral("FooterService"), 36, 1008, 300, 16, QString::fromUtf8(kService), 7, "", kGrey));
-    Obj d = memo(QStringLiteral("FooterDate"), 336, 1008, 180, 16, QStringLiteral("Printed [DATE]"), 7, "",
-                 kGrey);
+    Obj d = memo(QStringLiteral("FooterDate"), 336, 1008, 180, 16,
+                 inLanguage("Printed [DATE]", "Wydrukowano [DATE]"), 7, "", kGrey);
     v.push_back(center(d));
     Obj p = memo(QStringLiteral("FooterPage"), 536, 1008, 180, 16,
-                 QStringLiteral("Page [PAGE#] of [TOTALPAGES]"), 8, "", kInk);
+                 inLanguage("Page [PAGE#] of [TOTALPAGES]", "Strona [PAGE#] z [TOTALPAGES]"), 8, "", kInk);
     v.push_back(right(p));
 }
 
@@ -351,15 +353,17 @@ Obj cell(const QString& name, int x, int y, int w, int h, const QString& text, i
 PageSpec partsList(const QByteArray& logo) {
     PageSpec page;
     auto& v = page.objects;
-    letterhead(v, QStringLiteral("Memo1"), QStringLiteral("Parts list"), QStringLiteral("NazwaUrzadzenia"),
-               QStringLiteral("Device"), logo);
+    letterhead(v, QStringLiteral("Memo1"), inLanguage("Parts list", "Pozycje schematu"),
+               QStringLiteral("NazwaUrzadzenia"), inLanguage("Device", "Urządzenie"), logo);
     // Column captions, repeated on every page.
     v.push_back(band(QStringLiteral("MasterHeader1"), "btMasterHeader", 140, 24, kBand | 0x40));
-    Obj pos = caption(QStringLiteral("Position"), 36, 140, 52, 24, QStringLiteral("Pos"));
+    Obj pos = caption(QStringLiteral("Position"), 36, 140, 52, 24, inLanguage("Pos", "Poz"));
     v.push_back(center(pos));
-    v.push_back(caption(QStringLiteral("Code"), 88, 140, 96, 24, QStringLiteral("Code")));
-    v.push_back(caption(QStringLiteral("Description"), 184, 140, 372, 24, QStringLiteral("Description")));
-    v.push_back(caption(QStringLiteral("ProducerCaption"), 556, 140, 160, 24, QStringLiteral("Producer")));
+    v.push_back(caption(QStringLiteral("Code"), 88, 140, 96, 24, inLanguage("Code", "Kod")));
+    v.push_back(
+        caption(QStringLiteral("Description"), 184, 140, 372, 24, inLanguage("Description", "Nazwa")));
+    v.push_back(
+        caption(QStringLiteral("ProducerCaption"), 556, 140, 160, 24, inLanguage("Producer", "Producent")));
     // One row per position; long descriptions wrap and the row grows.
     v.push_back(band(QStringLiteral("MasterData1"), "btMasterData", 172, 20, kBand | 0x01, "frDBDataSet1"));
     Obj rp = cell(QStringLiteral("RowPosition"), 36, 172, 52, 20, QStringLiteral("[position]"), 10, "fsBold");
@@ -368,8 +372,10 @@ PageSpec partsList(const QByteArray& logo) {
     v.push_back(cell(QStringLiteral("RowDescription"), 184, 172, 372, 20, QStringLiteral("[sdesc]"), 10));
     v.push_back(cell(QStringLiteral("RowProducer"), 556, 172, 160, 20, QStringLiteral("[nazwa_prod]"), 9));
     v.push_back(band(QStringLiteral("MasterFooter1"), "btMasterFooter", 200, 30));
-    Obj count = memo(QStringLiteral("RowCount"), 36, 206, 680, 16,
-                     QStringLiteral("Positions listed: [COUNT(MasterData1)]"), 8, "", kGrey);
+    Obj count =
+        memo(QStringLiteral("RowCount"), 36, 206, 680, 16,
+             inLanguage("Positions listed: [COUNT(MasterData1)]", "Liczba pozycji: [COUNT(MasterData1)]"), 8,
+             "", kGrey);
     v.push_back(right(count));
     footer(v);
     return page;
@@ -378,8 +384,9 @@ PageSpec partsList(const QByteArray& logo) {
 PageSpec partCard(const QByteArray& logo, const QByteArray& noPhoto) {
     PageSpec page;
     auto& v = page.objects;
-    letterhead(v, QStringLiteral("CardTitle"), QStringLiteral("Part specification"),
-               QStringLiteral("CardSubject"), QStringLiteral("Spare parts catalogue"), logo);
+    letterhead(v, QStringLiteral("CardTitle"), inLanguage("Part specification", "Karta części"),
+               QStringLiteral("CardSubject"),
+               inLanguage("Spare parts catalogue", "Katalog części zamiennych"), logo);
     // The part: name, photo and the main facts.
     v.push_back(band(QStringLiteral("PartBand"), "btMasterData", 140, 226, kBand, "frDBDataSet1"));
     v.push_back(
@@ -396,14 +403,14 @@ PageSpec partCard(const QByteArray& logo, const QByteArray& noPhoto) {
         const char* value;
         const char* style;
     } facts[] = {
-        {"Code", "Code", "[code]", "fsBold"},
-        {"Price", "Price", "[price]", "fsBold"},
-        {"Producer", "Producer", "[nazwa_prod]", ""},
-        {"ReplacedBy", "Replaced by", "[scode]", ""},
+        {"Code", pick("Code", "Kod"), "[code]", "fsBold"},
+        {"Price", pick("Price", "Cena"), "[price]", "fsBold"},
+        {"Producer", pick("Producer", "Producent"), "[nazwa_prod]", ""},
+        {"ReplacedBy", pick("Replaced by", "Zamiennik"), "[scode]", ""},
     };
     int y = 240;
     for (const auto& f : facts) {
-        v.push_back(caption(QString::fromLatin1(f.name), 36, y, 120, 24, QString::fromLatin1(f.text)));
+        v.push_back(caption(QString::fromLatin1(f.name), 36, y, 120, 24, QString::fromUtf8(f.text)));
         Obj val = cell(QString::fromLatin1(f.name) + QStringLiteral("Value"), 156, y, 284, 24,
                        QString::fromLatin1(f.value), 10, f.style);
         if (QByteArray(f.name) == "Price")
@@ -419,13 +426,13 @@ PageSpec partCard(const QByteArray& logo, const QByteArray& noPhoto) {
         const char* value;
         int y;
     } texts[] = {
-        {"RemarksBand", "Remarks", "Remarks", "[remarks]", 380},
-        {"TechBand", "TechData", "Technical data", "[tech_data]", 410},
-        {"NotesBand", "Notes", "Notes", "[notes]", 440},
+        {"RemarksBand", "Remarks", pick("Remarks", "Uwagi"), "[remarks]", 380},
+        {"TechBand", "TechData", pick("Technical data", "Dane techniczne"), "[tech_data]", 410},
+        {"NotesBand", "Notes", pick("Notes", "Notatki"), "[notes]", 440},
     };
     for (const auto& t : texts) {
         v.push_back(band(QString::fromLatin1(t.band), "btMasterData", t.y, 26, kBand | 0x01, "frDBDataSet1"));
-        Obj c = caption(QString::fromLatin1(t.name), 36, t.y, 120, 24, QString::fromLatin1(t.text));
+        Obj c = caption(QString::fromLatin1(t.name), 36, t.y, 120, 24, QString::fromUtf8(t.text));
         c.layout = QStringLiteral("tlTop");
         v.push_back(c);
         Obj val = cell(QString::fromLatin1(t.name) + QStringLiteral("Value"), 156, t.y, 560, 24,
@@ -436,7 +443,8 @@ PageSpec partCard(const QByteArray& logo, const QByteArray& noPhoto) {
     // The devices that use the part; the caption also when there is none.
     v.push_back(band(QStringLiteral("DevicesHeader"), "btMasterHeader", 480, 40));
     Obj other = memo(QStringLiteral("Other"), 36, 490, 680, 24,
-                     QStringLiteral("Other devices with this part"), 11, "fsBold", kAccent);
+                     inLanguage("Other devices with this part", "Urządzenia oparte na tej części"), 11,
+                     "fsBold", kAccent);
     other.borders = QStringLiteral("frbBottom");
     other.frameColor = QString::fromLatin1(kAccent);
     v.push_back(other);
@@ -456,7 +464,9 @@ PageSpec drawingSheet(const QByteArray& logo) {
     v.push_back(
         memo(QStringLiteral("ServiceLine"), 220, 44, 420, 18, QString::fromLatin1(kCompany), 12, "fsBold"));
     v.push_back(memo(QStringLiteral("ServiceSub"), 220, 64, 420, 16,
-                     QString::fromUtf8("Spare parts catalogue \xC2\xB7 exploded view"), 8, "", kGrey));
+                     inLanguage("Spare parts catalogue \xC2\xB7 exploded view",
+                                "Katalog części zamiennych \xC2\xB7 schemat urządzenia"),
+                     8, "", kGrey));
     v.push_back(line(QStringLiteral("HeaderRule"), 36, 90, 992, 2, kAccent));
     // The drawing area: the picture is fitted into it and centred.
     Obj sheet = memo(QStringLiteral("DrawingFrame"), 36, 100, 992, 508, QString(), 8);
@@ -467,23 +477,25 @@ PageSpec drawingSheet(const QByteArray& logo) {
     // Title block.
     Obj note = memo(
         QStringLiteral("OrderNote"), 36, 620, 600, 40,
-        QStringLiteral("Order spare parts by the code given in the parts list of this device. The numbers "
-                       "in the balloons are the position numbers of the parts list."),
+        inLanguage("Order spare parts by the code given in the parts list of this device. The numbers in the "
+                   "balloons are the position numbers of the parts list.",
+                   "Części zamienne zamawiaj według kodu z listy części tego urządzenia. Liczby w kółkach to "
+                   "numery pozycji na liście części."),
         8, "", kGrey);
     v.push_back(note);
     Obj block = memo(QStringLiteral("TitleBlock"), 664, 616, 364, 106, QString(), 8);
     block.borders = QStringLiteral("frbLeft,frbTop,frbRight,frbBottom");
     block.frameColor = QString::fromLatin1(kInk);
     v.push_back(block);
-    v.push_back(
-        memo(QStringLiteral("Memo1"), 670, 620, 352, 40, QStringLiteral("Exploded view"), 11, "fsBold"));
+    v.push_back(memo(QStringLiteral("Memo1"), 670, 620, 352, 40,
+                     inLanguage("Exploded view", "Schemat urządzenia"), 11, "fsBold"));
     v.push_back(line(QStringLiteral("TitleRule"), 664, 664, 364, 1, kInk));
     v.push_back(
         memo(QStringLiteral("BlockCompany"), 670, 668, 352, 16, QString::fromLatin1(kCompany), 8, "fsBold"));
-    v.push_back(
-        memo(QStringLiteral("BlockDate"), 670, 686, 230, 16, QStringLiteral("Printed [DATE]"), 8, "", kGrey));
-    Obj sheetNo =
-        memo(QStringLiteral("BlockSheet"), 900, 686, 122, 16, QStringLiteral("Sheet [PAGE#]"), 8, "", kGrey);
+    v.push_back(memo(QStringLiteral("BlockDate"), 670, 686, 230, 16,
+                     inLanguage("Printed [DATE]", "Wydrukowano [DATE]"), 8, "", kGrey));
+    Obj sheetNo = memo(QStringLiteral("BlockSheet"), 900, 686, 122, 16,
+                       inLanguage("Sheet [PAGE#]", "Arkusz [PAGE#]"), 8, "", kGrey);
     v.push_back(right(sheetNo));
     return page;
 }
@@ -494,10 +506,11 @@ int writeReportTemplates(const std::string& dir) {
     const fs::path reps = fs::path(dir) / "reps";
     fs::create_directories(reps);
     const QByteArray logo = logoPng();
-    writeTemplate(reps / "SchematTab.lrf", QStringLiteral("Parts list"), partsList(logo));
-    writeTemplate(reps / "Czesci.lrf", QStringLiteral("Part specification"),
+    writeTemplate(reps / "SchematTab.lrf", inLanguage("Parts list", "Pozycje schematu"), partsList(logo));
+    writeTemplate(reps / "Czesci.lrf", inLanguage("Part specification", "Karta części"),
                   partCard(logo, pngOf(renderNoPhoto())));
-    writeTemplate(reps / "SchematPicture.lrf", QStringLiteral("Exploded view"), drawingSheet(logo));
+    writeTemplate(reps / "SchematPicture.lrf", inLanguage("Exploded view", "Schemat urządzenia"),
+                  drawingSheet(logo));
     return 3;
 }
 

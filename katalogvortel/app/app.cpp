@@ -4,6 +4,7 @@
 #include "app/nag_form.h"
 #include "base/kvwindow.h"
 #include "base/messages.h"
+#include "base/parametry.h"
 #include "browsing/czesc_e.h"
 #include "browsing/czesci_view.h"
 #include "browsing/schemat_form.h"
@@ -12,12 +13,27 @@
 #include "orders/farch_zam.h"
 #include "update/rir_form.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 KvApplication::KvApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The application title. (No display name: Qt would append it to every window's caption.)
     setApplicationName(msg::ApplicationTitle());
     setWindowIcon(MakeWindowIcon());
     // Closing the main window ends the program, whatever other windows are open.
     setQuitOnLastWindowClosed(false);
+    InstallQtTranslation(*this, JEZYK);
+}
+
+bool InstallQtTranslation(QCoreApplication& app, int jezyk) {
+    if (jezyk != 0)
+        return true;
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 bool KvApplication::notify(QObject* receiver, QEvent* event) {

@@ -10,6 +10,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Installs Qt's own translation (its dialogs' buttons and captions) for the language `jezyk`
+// selects: Polish for 0, none otherwise. False when the Polish translation is not installed.
+bool InstallQtTranslation(QCoreApplication& app, int jezyk);
+
 // Creates the nine windows once, in their fixed order; only the main window is shown by the caller.
 void CreateWindows();
 // Destroys them again (tests start every case from fresh windows).

@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include "app/nag_form.h"
+#include "base/message_texts.h"
 #include "base/parametry.h"
 #include "ui_main_form.h"
 
@@ -50,6 +51,7 @@ Tmain_form::Tmain_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<
         p.setColor(QPalette::Base, p.color(QPalette::Button));
         memo->setPalette(p);
     }
+    ui->Label2->setText(texts::ContactInvitation());
     ui->Label2->adjustSize();
     ui->Label3->installEventFilter(this);
     ui->Memo1->setFocus();

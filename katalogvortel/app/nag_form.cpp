@@ -1,6 +1,7 @@
 #include "app/nag_form.h"
 
 #include "app/main_form.h"
+#include "base/message_texts.h"
 #include "base/messages.h"
 #include "base/parametry.h"
 #include "browsing/czesci_view.h"
@@ -164,14 +165,12 @@ QPixmap MakeBannerPicture() {
     small.setPixelSize(13);
     p.setFont(small);
     p.setPen(QColor(0xc8, 0xc8, 0xc8));
-    p.drawText(QRect(90, 56, 270, 22), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("heating devices - spare parts"));
+    p.drawText(QRect(90, 56, 270, 22), Qt::AlignLeft | Qt::AlignVCenter, texts::BannerSubtitle());
 
     // A red rule under the buttons.
     p.fillRect(QRect(370, 40, 571, 3), QColor(0xc0, 0x10, 0x10));
     p.setPen(QColor(0x90, 0x90, 0x90));
-    p.drawText(QRect(370, 48, 571, 30), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("genuine parts for every VORTEL heater"));
+    p.drawText(QRect(370, 48, 571, 30), Qt::AlignRight | Qt::AlignVCenter, texts::BannerTagline());
     return pm;
 }
 

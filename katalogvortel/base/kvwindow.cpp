@@ -160,8 +160,7 @@ bool RunReported(const std::function<void()>& work) {
     const std::optional<CaughtException> caught = catchException(work);
     if (!caught)
         return true;
-    ReportHandlerException(caught->hasMessage ? QString::fromStdString(caught->message)
-                                              : texts::UnknownException());
+    ReportHandlerException(texts::CaughtText(*caught));
     return false;
 }
 

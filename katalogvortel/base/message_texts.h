@@ -2,6 +2,8 @@
 // The catalogue's own texts that the text table has no slot for, in the build's language (JEZYK 0
 // Polish, any other English). Every user-facing text of the catalogue comes from the text table or
 // from here.
+#include "caught_exception.h"
+
 #include <QString>
 
 namespace texts {
@@ -76,5 +78,100 @@ QString FileNotCopied(const QString& entry, const QString& reason);
 QString NotCopiedDatabaseFile();
 QString NotCopiedProgramFile();
 QString NotCopiedIntoStagingFolder();
+
+// --- Failures of the database and the file system: the system's own detail after what failed.
+// The text that reports what escaped some work: the message, with the words of DatabaseFailed or
+// FileSystemFailed before the system's detail; UnknownException when there is no message.
+QString CaughtText(const CaughtException& caught);
+// A statement or the database file failed; `detail` is SQLite's (or the dataset's) message.
+QString DatabaseFailed(const QString& detail);
+// A file or folder could not be read, written or copied; `detail` is the file system's message.
+QString FileSystemFailed(const QString& detail);
+// An error of unknown kind; what the worker logs when the exception carries no message.
+QString UnknownError();
+
+// --- Main window and Info window.
+// The two lines of the main window's banner.
+QString BannerSubtitle();
+QString BannerTagline();
+// The Info window's invitation above the e-mail link.
+QString ContactInvitation();
+
+// --- Pictures of the browsing windows.
+QString PictureMissing(const QString& file);
+QString PictureUnreadable(const QString& file, const QString& reason);
+
+// --- Reports: the preview, the templates, the pictures and the printer.
+QString PreviewTitle();
+QString PreviewPrint();
+QString PreviewClose();
+QString ZoomWholePage();
+QString ZoomPageWidth();
+// "1 page", "3 pages": the number of pages under the preview's buttons.
+QString PageCount(int pages);
+QString NoReportTemplate();
+QString ReportTooLong(int pageLimit);
+QString TemplateNotXml(const QString& file, qint64 line, const QString& reason);
+QString TemplateEmpty(const QString& file);
+QString TemplateNotLazReport(const QString& file);
+QString TemplateMissing(const QString& file);
+QString TemplateUnreadable(const QString& file, const QString& reason);
+QString ReportPictureUnreadable(const QString& file);
+QString PictureFileMissing(const QString& file);
+QString PictureFileNotJpeg(const QString& file, const QString& reason);
+QString PictureFileNotWritten(const QString& file, const QString& reason);
+QString PdfNotWritten(const QString& file);
+QString NoPrinter();
+QString FolderNotCreated(const QString& folder);
+QString DrawingNameNotAllowed(const QString& name);
+// The print run's own failure: "prepare report failed!".
+QString PrepareReportFailed();
+
+// --- The catalogue update.
+// The update window refuses to close during a run: "Update is running!".
+QString UpdateRunning();
+// The log line of a package that is not taken; `reason` is one of the refusals below.
+QString PackageNotLoaded(const QString& reason);
+// The worker's log line when the update ends with an error.
+QString UpdateStopped(const QString& message);
+QString PackageDamaged(const QString& detail);
+QString PackageOutOfMemory();
+QString PackageRefused(const QString& why); // "The package is refused: " + why
+QString EntryIsHardLink(const QString& name);
+QString EntryIsSymbolicLink(const QString& name);
+QString EntryIsNoFileOrFolder(const QString& name);
+QString PackageTooLarge(quint64 bytes);
+QString EntryIsFileAndFolder(const QString& name);
+QString FileEntryWithoutName();
+QString EntryWithoutName();
+QString PathIsLink(const QString& path);
+QString EntryIsAbsolute(const QString& name);
+QString EntryLeavesStaging(const QString& name);
+// The merge's log lines.
+QString MergeTableLine(int n, int total, const QString& table);
+QString MergeAdded(qint64 n);
+QString MergeUpdated(qint64 n);
+QString MergeDeleted(qint64 n);
+QString MergeCount(qint64 n);
+QString MergeError(const QString& key, const QString& message);
+QString TableWithoutRowId(const QString& table);
+QString NotAWholeNumberInField(const QString& text, const QString& field);
+// The price list.
+QString PriceListUnreadable(const QString& file, const QString& reason);
+QString PriceListNotOpened(const QString& file, const QString& reason);
+QString PartsTableWithoutRowId();
+
+// --- Captions that the layouts give and no text table slot holds: field names of a part, the
+// columns of the description lists, the purchaser box's first text.
+QString FieldCode();
+QString FieldDescription();
+QString FieldPrice();
+QString FieldProducer();
+QString FieldTechData();
+QString FieldRemarks();
+QString ColumnPosition();
+QString ColumnData();
+QString ColumnValue();
+QString PurchaserPlaceholder();
 
 } // namespace texts

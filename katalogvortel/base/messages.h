@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace msg {
@@ -31,6 +33,10 @@ bool AskOkCancel(const QString& text, const QString& caption);
 // The report of an exception that escaped a handler: caption "SPVortel", OK goes on (true),
 // Cancel ends the program (false).
 bool ReportException(const QString& text);
+
+// The dialog that shows `box` (not yet shown): its buttons by kind, and wide enough that the window
+// manager's title bar shows the whole caption.
+std::unique_ptr<QMessageBox> MakeBox(const Box& box, QWidget* parent = nullptr);
 
 // The caption of the application's boxes: "SPVortel".
 QString ApplicationTitle();

@@ -1,5 +1,6 @@
 #include "browsing/czesc_e.h"
 
+#include "base/message_texts.h"
 #include "base/messages.h"
 #include "base/parametry.h"
 #include "base/window_calls.h"
@@ -35,6 +36,12 @@ void SetBackground(QWidget* w, const QColor& colour) {
 
 Tczesc_e::Tczesc_e(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::czesc_e>()) {
     ui->setupUi(this);
+    ui->Label6->setText(texts::FieldDescription());
+    ui->Label1->setText(texts::FieldCode());
+    ui->Label2->setText(texts::FieldPrice());
+    ui->Label3->setText(texts::FieldTechData());
+    ui->Label4->setText(texts::FieldRemarks());
+    ui->Label5->setText(texts::FieldProducer());
     QPalette title = ui->Label10->palette();
     title.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40)); // the title in dark grey
     ui->Label10->setPalette(title);

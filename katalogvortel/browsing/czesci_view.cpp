@@ -1,5 +1,6 @@
 #include "browsing/czesci_view.h"
 
+#include "base/message_texts.h"
 #include "base/messages.h"
 #include "base/parametry.h"
 #include "base/window_calls.h"
@@ -20,15 +21,15 @@ Tczesci_view* czesci_view = nullptr;
 
 namespace {
 
-// Columns of the result list; their captions stay as laid out.
+// Columns of the result list.
 enum ResultColumn { IdColumn, CodeColumn, PriceColumn, DescriptionColumn, ProducerColumn };
 
 std::vector<ResultListModel::Column> ResultColumns() {
     return {{QStringLiteral("id_czesci"), QStringLiteral("id")},
-            {QStringLiteral("code"), QStringLiteral("Code")},
-            {QStringLiteral("price"), QStringLiteral("Price")},
-            {QStringLiteral("description"), QStringLiteral("Description")},
-            {QStringLiteral("nazwa_prod"), QStringLiteral("Producer")}};
+            {QStringLiteral("code"), texts::FieldCode()},
+            {QStringLiteral("price"), texts::FieldPrice()},
+            {QStringLiteral("description"), texts::FieldDescription()},
+            {QStringLiteral("nazwa_prod"), texts::FieldProducer()}};
 }
 
 // The character a key press types, as a key handler receives it: backspace 8, Enter 13, otherwise the

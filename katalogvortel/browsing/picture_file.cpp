@@ -1,5 +1,6 @@
 #include "browsing/picture_file.h"
 
+#include "base/message_texts.h"
 #include "progfolder.h"
 #include "report/picture_reader.h"
 
@@ -9,7 +10,7 @@
 namespace {
 
 PictureError Missing(const QString& file) {
-    return PictureError(QStringLiteral("The picture \"%1\" does not exist.").arg(file).toStdString());
+    return PictureError(texts::PictureMissing(file).toStdString());
 }
 
 QImage Read(QImageReader& reader, const QString& file) {
@@ -20,8 +21,7 @@ QImage Read(QImageReader& reader, const QString& file) {
     if (image.isNull() && problem.tooLarge)
         throw PictureError(problem.message.toStdString());
     if (image.isNull())
-        throw PictureError(
-            QStringLiteral("Cannot read the picture \"%1\": %2").arg(file, problem.message).toStdString());
+        throw PictureError(texts::PictureUnreadable(file, problem.message).toStdString());
     return image;
 }
 

@@ -1,5 +1,6 @@
 #include "browsing/schemat_form.h"
 
+#include "base/message_texts.h"
 #include "base/messages.h"
 #include "base/parametry.h"
 #include "base/window_calls.h"
@@ -56,6 +57,9 @@ void StyleHeading(QFrame* panel, QLabel* heading) {
 Tschemat_form::Tschemat_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::schemat_form>()) {
     ui->setupUi(this);
     move(2, 130);
+    ui->ListView1->setHeaderLabels({texts::ColumnPosition(), texts::FieldCode(), texts::FieldDescription(),
+                                    texts::FieldPrice(), texts::FieldProducer(), QStringLiteral("id")});
+    ui->ListView2->setHeaderLabels({texts::ColumnData(), texts::ColumnValue()});
     StyleHeading(ui->Panel1, ui->Label3);
     // A long device name is cut in the heading instead of widening the window.
     ui->Label3->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -537,15 +541,15 @@ void Tschemat_form::wyp_memo(int row) {
         return;
     ui->ListView2->clear();
     const struct {
-        const char* caption;
+        QString caption;
         int column;
-    } lines[] = {{"Code", CodeColumn},
-                 {"Description", DescriptionColumn},
-                 {"Price", PriceColumn},
-                 {"Producer", ProducerColumn}};
+    } lines[] = {{texts::FieldCode(), CodeColumn},
+                 {texts::FieldDescription(), DescriptionColumn},
+                 {texts::FieldPrice(), PriceColumn},
+                 {texts::FieldProducer(), ProducerColumn}};
     for (const auto& line : lines) {
         auto* panelRow = new QTreeWidgetItem(ui->ListView2);
-        panelRow->setText(0, QString::fromLatin1(line.caption));
+        panelRow->setText(0, line.caption);
         panelRow->setText(1, item->text(line.column));
         panelRow->setToolTip(1, PlainToolTip(item->text(line.column)));
     }

@@ -1,5 +1,6 @@
 #include "browsing/urzadzenia_form.h"
 
+#include "base/message_texts.h"
 #include "base/messages.h"
 #include "base/parametry.h"
 #include "base/window_calls.h"
@@ -36,6 +37,7 @@ constexpr int IdColumn = 1;
 Turzadzenia_form::Turzadzenia_form(QWidget* parent)
     : KvWindow(parent), ui(std::make_unique<Ui::urzadzenia_form>()) {
     ui->setupUi(this);
+    ui->ListView2->setHeaderLabels({texts::ColumnData(), texts::ColumnValue()});
     move(2, 132);
 
     // The heading strip: dark grey bold title over a light panel with the catalogue's maroon rule.

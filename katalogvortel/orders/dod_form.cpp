@@ -27,6 +27,9 @@ QString Today() {
 
 Tdod_form::Tdod_form(QWidget* parent) : KvWindow(parent), ui(std::make_unique<Ui::dod_form>()) {
     ui->setupUi(this);
+    ui->Label1->setText(texts::FieldDescription());
+    ui->Label2->setText(texts::FieldCode());
+    ui->Memo1->setPlainText(texts::PurchaserPlaceholder() + QLatin1Char('\n'));
     ui->DBEdit6->hide();
     BindToCatalogue({&PomDataset, &ZamowienieDataset, &Zamowienie_eDataset, &Sqlite3Dataset1});
 

@@ -1,5 +1,6 @@
 #include "report/fr_report.h"
 
+#include "base/message_texts.h"
 #include "database.h"
 #include "report/report_preview.h"
 
@@ -20,7 +21,7 @@ bool TfrReport::PrepareReport() {
     prepared_ = PreparedReport();
     lastError_.clear();
     if (!loaded_) {
-        lastError_ = QStringLiteral("No report template is loaded.");
+        lastError_ = texts::NoReportTemplate();
         return false;
     }
     try {

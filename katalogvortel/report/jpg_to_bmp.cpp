@@ -1,5 +1,6 @@
 #include "report/jpg_to_bmp.h"
 
+#include "base/message_texts.h"
 #include "report/picture_reader.h"
 
 #include <QFileInfo>
@@ -8,24 +9,21 @@
 
 void TJPGtoBmp::CONVERT(const QString& INFILE, const QString& OUTFILE) {
     if (!QFileInfo(INFILE).isFile())
-        throw ReportError(QStringLiteral("The picture file %1 does not exist.").arg(INFILE).toStdString());
+        throw ReportError(texts::PictureFileMissing(INFILE).toStdString());
     QImageReader reader(INFILE, "jpeg");
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     PictureProblem problem;
     JPG = ReadPicture(reader, INFILE, &problem);
     if (JPG.isNull())
-        throw ReportError(problem.tooLarge ? problem.message.toStdString()
-                                           : QStringLiteral("The picture file %1 cannot be read as JPEG: %2.")
-                                                 .arg(INFILE, problem.message)
-                                                 .toStdString());
+        throw ReportError(problem.tooLarge
+                              ? problem.message.toStdString()
+                              : texts::PictureFileNotJpeg(INFILE, problem.message).toStdString());
     JPGIMAGE = JPG;
     // Same width, height and pixel colours; a grey picture becomes a colour bitmap as well.
     BMPIMAGE = JPGIMAGE.convertToFormat(QImage::Format_RGB32);
 
     QSaveFile out(OUTFILE);
     if (!out.open(QIODevice::WriteOnly) || !BMPIMAGE.save(&out, "BMP") || !out.commit())
-        throw ReportError(QStringLiteral("The picture file %1 cannot be written: %2.")
-                              .arg(OUTFILE, out.errorString())
-                              .toStdString());
+        throw ReportError(texts::PictureFileNotWritten(OUTFILE, out.errorString()).toStdString());
 }

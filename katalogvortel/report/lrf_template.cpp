@@ -165,13 +165,10 @@ std::unique_ptr<Node> parseXml(const QByteArray& xml, const QString& source) {
         }
     }
     if (reader.hasError())
-        throw ReportError(QStringLiteral("The report template %1 is not readable XML (line %2: %3).")
-                              .arg(source)
-                              .arg(reader.lineNumber())
-                              .arg(reader.errorString())
-                              .toStdString());
+        throw ReportError(
+            texts::TemplateNotXml(source, reader.lineNumber(), reader.errorString()).toStdString());
     if (!root)
-        throw ReportError(QStringLiteral("The report template %1 is empty.").arg(source).toStdString());
+        throw ReportError(texts::TemplateEmpty(source).toStdString());
     return root;
 }
 
@@ -513,9 +510,8 @@ void ReportObject::LoadPicture(const QString& fileName) {
     PictureProblem problem;
     QImage img = ReadPicture(reader, fileName, &problem);
     if (img.isNull())
-        throw ReportError(problem.tooLarge
-                              ? problem.message.toStdString()
-                              : QStringLiteral("Cannot read the picture %1.").arg(fileName).toStdString());
+        throw ReportError(problem.tooLarge ? problem.message.toStdString()
+                                           : texts::ReportPictureUnreadable(fileName).toStdString());
     picture = img;
 }
 
@@ -535,8 +531,7 @@ ReportTemplate ParseReportTemplate(const QByteArray& xml, const QString& source)
     const std::unique_ptr<Node> root = parseXml(xml, source);
     const Node* report = root->name == u"CONFIG" ? root->child(u"LazReport") : nullptr;
     if (!report)
-        throw ReportError(
-            QStringLiteral("The file %1 is no LazReport report template.").arg(source).toStdString());
+        throw ReportError(texts::TemplateNotLazReport(source).toStdString());
 
     ReportTemplate t;
     t.version = report->integer(u"Version");
@@ -579,11 +574,8 @@ ReportTemplate ParseReportTemplate(const QByteArray& xml, const QString& source)
 ReportTemplate LoadReportTemplate(const QString& fileName) {
     QFile f(fileName);
     if (!f.exists())
-        throw ReportError(
-            QStringLiteral("The report template %1 does not exist.").arg(fileName).toStdString());
+        throw ReportError(texts::TemplateMissing(fileName).toStdString());
     if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("The report template %1 cannot be read: %2.")
-                              .arg(fileName, f.errorString())
-                              .toStdString());
+        throw ReportError(texts::TemplateUnreadable(fileName, f.errorString()).toStdString());
     return ParseReportTemplate(f.readAll(), fileName);
 }

@@ -1,5 +1,6 @@
 #include "report/report_dm.h"
 
+#include "base/message_texts.h"
 #include "base/messages.h"
 #include "base/parametry.h"
 #include "progfolder.h"
@@ -27,10 +28,6 @@ const char* const kCardPartStatement =
 // The devices that use the part, in the database's order.
 const char* const kCardDevicesStatement = "select u.* from urzadzenia u join czesci_urzadzenia cu on "
                                           "u.id_urzadzenia = cu.id_urzadzenia where cu.id_czesci = ?";
-
-std::string path(const QString& s) {
-    return QDir::toNativeSeparators(s).toStdString();
-}
 
 } // namespace
 
@@ -116,7 +113,7 @@ void TReportDM::MakeTempFolder() {
     if (QFileInfo(folder).isDir())
         return;
     if (!QDir().mkdir(folder))
-        throw ReportError("Cannot create the folder " + path(folder) + ".");
+        throw ReportError(texts::FolderNotCreated(QDir::toNativeSeparators(folder)).toStdString());
 }
 
 void TReportDM::DOPRINT() {
@@ -134,7 +131,7 @@ void TReportDM::DOPRINT() {
     if (frReport1.PrepareReport())
         frReport1.PrintPreparedReport();
     else
-        msg::ShowMessage(QString::fromUtf8(kPrepareReportFailed));
+        msg::ShowMessage(texts::PrepareReportFailed());
 }
 
 void TReportDM::SCHOWSCHEMATTAB() {
@@ -181,7 +178,7 @@ void TReportDM::SHOWREPPICTURE(const QString& PICTNAME) {
     MakeTempFolder();
     // A drawing name from the catalogue database stays inside schemat/.
     if (!progfolder::isNameInsideFolder(PICTNAME.toStdString()))
-        throw ReportError("The drawing file name \"" + PICTNAME.toStdString() + "\" is not allowed.");
+        throw ReportError(texts::DrawingNameNotAllowed(PICTNAME).toStdString());
     TJPGtoBmp().CONVERT(KATALOGPROGRAMU + SCHEMATDIRNAME + PICTNAME, TempImagePath());
     LoadTemplate(REPORTFILENAME);
     if (ReportObject* picture = PictureObject(QStringLiteral("Picture1"))) {

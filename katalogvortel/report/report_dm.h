@@ -65,6 +65,3 @@ private:
 
 // The module of the print run under way, or nullptr.
 extern TReportDM* ReportDM;
-
-// The fixed text of a direct print whose report could not be prepared.
-inline constexpr const char* kPrepareReportFailed = "prepare report failed!";

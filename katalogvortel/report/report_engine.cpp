@@ -1,5 +1,6 @@
 #include "report/report_engine.h"
 
+#include "base/message_texts.h"
 #include "dataset.h"
 #include "report/lrf_expression.h"
 
@@ -690,9 +691,7 @@ private:
 
     void startPage(bool firstOfDesign) {
         if (int(out_.pages.size()) >= limits_.maxPages)
-            throw ReportError(QStringLiteral("The report would need more than %1 pages.")
-                                  .arg(limits_.maxPages)
-                                  .toStdString());
+            throw ReportError(texts::ReportTooLong(limits_.maxPages).toStdString());
         PreparedPage p;
         p.widthUnits = design_->widthUnits;
         p.heightUnits = design_->heightUnits;

@@ -1,6 +1,7 @@
 #include "report/report_preview.h"
 
 #include "base/kvwindow.h"
+#include "base/message_texts.h"
 #include "report/report_render.h"
 
 #include <QApplication>
@@ -16,20 +17,20 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
-const char* const kPreviewTitle = "Preview";
-const char* const kPrintText = "Print...";
-const char* const kCloseText = "Close";
-
 struct ZoomChoice {
-    const char* text;
+    QString text;
     double zoom;
 };
-const ZoomChoice kZoomChoices[] = {
-    {"Whole page", 0}, {"Page width", -1}, {"50%", 0.5},  {"75%", 0.75},
-    {"100%", 1.0},     {"150%", 1.5},      {"200%", 2.0},
-};
+// The zoom box's choices: 0 fits the whole page, -1 the page width.
+std::vector<ZoomChoice> zoomChoices() {
+    return {{texts::ZoomWholePage(), 0},   {texts::ZoomPageWidth(), -1},  {QStringLiteral("50%"), 0.5},
+            {QStringLiteral("75%"), 0.75}, {QStringLiteral("100%"), 1.0}, {QStringLiteral("150%"), 1.5},
+            {QStringLiteral("200%"), 2.0}};
+}
 
 // One sheet of the preview, painted at the widget's size.
 class PageView : public QWidget {
@@ -68,16 +69,16 @@ ReportDirectPrinter& directPrinter() {
 TReportPreview::TReportPreview(const PreparedReport& report, QWidget* parent)
     : QDialog(parent), report_(report) {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(QString::fromUtf8(kPreviewTitle));
+    setWindowTitle(texts::PreviewTitle());
     setModal(true);
 
     zoomBox_ = new QComboBox(this);
     zoomBox_->setObjectName(QStringLiteral("ZoomBox"));
-    for (const ZoomChoice& z : kZoomChoices)
-        zoomBox_->addItem(QString::fromUtf8(z.text), z.zoom);
-    printButton_ = new QPushButton(QString::fromUtf8(kPrintText), this);
+    for (const ZoomChoice& z : zoomChoices())
+        zoomBox_->addItem(z.text, z.zoom);
+    printButton_ = new QPushButton(texts::PreviewPrint(), this);
     printButton_->setObjectName(QStringLiteral("PrintButton"));
-    closeButton_ = new QPushButton(QString::fromUtf8(kCloseText), this);
+    closeButton_ = new QPushButton(texts::PreviewClose(), this);
     closeButton_->setObjectName(QStringLiteral("CloseButton"));
     pageLabel_ = new QLabel(this);
     pageLabel_->setObjectName(QStringLiteral("PageLabel"));
@@ -107,7 +108,7 @@ TReportPreview::TReportPreview(const PreparedReport& report, QWidget* parent)
     layout->addWidget(scroll_, 1);
 
     const int n = int(report_.pages.size());
-    pageLabel_->setText(n == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(n));
+    pageLabel_->setText(texts::PageCount(n));
 
     connect(zoomBox_, &QComboBox::currentIndexChanged, this,
             [this](int i) { RunHandler([this, i] { ZoomBoxChanged(i); }); });

@@ -1,5 +1,7 @@
 #include "report/report_render.h"
 
+#include "base/message_texts.h"
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -207,8 +209,7 @@ void WriteReportPdf(const PreparedReport& report, const QString& fileName) {
         writer.setPageLayout(QPageLayout(page.pageSize, page.orientation, QMarginsF()));
         if (i == 0) {
             if (!painter.begin(&writer))
-                throw ReportError(
-                    QStringLiteral("Cannot write the PDF file %1.").arg(fileName).toStdString());
+                throw ReportError(texts::PdfNotWritten(fileName).toStdString());
         } else {
             writer.newPage();
         }
@@ -231,7 +232,7 @@ void PrintReportPages(QPrinter& printer, const PreparedReport& report, int from,
         printer.setPageLayout(QPageLayout(page.pageSize, page.orientation, QMarginsF()));
         if (n == a) {
             if (!painter.begin(&printer))
-                throw ReportError("Printing could not start: no printer is available.");
+                throw ReportError(texts::NoPrinter().toStdString());
         } else {
             printer.newPage();
         }

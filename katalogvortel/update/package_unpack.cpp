@@ -50,6 +50,11 @@ std::string reasonOf(const std::error_code& ec) {
     throw PackageError(utf8(texts::EntryNotWritten(qtext(entry), qtext(reason))));
 }
 
+// Refuses the package; `why` in the build's language.
+[[noreturn]] void refuse(const QString& why) {
+    throw PackageError(utf8(texts::PackageRefused(why)));
+}
+
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
@@ -57,17 +62,17 @@ using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
 std::string archiveError(archive* a) {
     const char* e = archive_error_string(a);
-    return e ? e : "unknown error";
+    return e ? e : utf8(texts::UnknownError());
 }
 
 [[noreturn]] void damaged(archive* a) {
-    throw PackageError("The package is damaged or is not a ZIP file (" + archiveError(a) + ").");
+    throw PackageError(utf8(texts::PackageDamaged(qtext(archiveError(a)))));
 }
 
 ArchivePtr openPackage(const fs::path& package) {
     ArchivePtr a(archive_read_new());
     if (!a)
-        throw PackageError("The package cannot be read: out of memory.");
+        throw PackageError(utf8(texts::PackageOutOfMemory()));
     // The central directory is the ZIP file's own list of entries: a file cut short has none.
     archive_read_support_format_zip_seekable(a.get());
 #ifdef _WIN32
@@ -106,22 +111,21 @@ EntryKind CheckedEntry(archive_entry* entry, std::string& relative) {
     const std::string name = entryName(entry);
     relative = CheckedEntryPath(name);
     if (archive_entry_hardlink(entry) != nullptr)
-        throw PackageError("The package is refused: \"" + name + "\" is a hard link.");
+        refuse(texts::EntryIsHardLink(qtext(name)));
     const auto type = archive_entry_filetype(entry);
     if (type == AE_IFLNK || archive_entry_symlink(entry) != nullptr)
-        throw PackageError("The package is refused: \"" + name + "\" is a symbolic link.");
+        refuse(texts::EntryIsSymbolicLink(qtext(name)));
     if (type == AE_IFDIR)
         return EntryKind::Folder;
     if (type == AE_IFREG)
         return EntryKind::File;
-    throw PackageError("The package is refused: \"" + name + "\" is neither a file nor a folder.");
+    refuse(texts::EntryIsNoFileOrFolder(qtext(name)));
 }
 
 namespace {
 
 [[noreturn]] void tooLarge(std::uint64_t bound) {
-    throw PackageError("The package is refused: its files would take more than " + std::to_string(bound) +
-                       " bytes (the size bound or the free disk space).");
+    refuse(texts::PackageTooLarge(bound));
 }
 
 // What the first reading found.
@@ -165,7 +169,7 @@ PackageSize checkPackage(const fs::path& package, std::uint64_t bound) {
     }
     for (const std::string& file : files)
         if (folders.count(file))
-            throw PackageError("The package is refused: \"" + file + "\" is both a file and a folder.");
+            refuse(texts::EntryIsFileAndFolder(qtext(file)));
     return size;
 }
 
@@ -257,7 +261,7 @@ bool extractAll(const fs::path& package, const fs::path& into, std::uint64_t bou
             continue;
         }
         if (relative.empty())
-            throw PackageError("The package is refused: a file entry has no name.");
+            refuse(texts::FileEntryWithoutName());
         makeFolders(relative, target.parent_path());
         writeEntryData(a.get(), entry, relative, target, bound, total, progress);
     }
@@ -270,7 +274,7 @@ void checkNoLinkOnTheWay(const fs::path& staging, const fs::path& relative) {
     for (const fs::path& part : relative.parent_path()) {
         at /= part;
         if (fs::is_symlink(fs::symlink_status(at)))
-            throw PackageError("The package is refused: " + at.string() + " is a link.");
+            refuse(texts::PathIsLink(qtext(at.string())));
     }
 }
 
@@ -285,7 +289,7 @@ void moveIntoPlace(const fs::path& unpacked, const fs::path& staging) {
         const fs::path relative = path.lexically_relative(unpacked);
         checkNoLinkOnTheWay(staging, relative);
         if (folder && fs::is_symlink(fs::symlink_status(staging / relative)))
-            throw PackageError("The package is refused: " + (staging / relative).string() + " is a link.");
+            refuse(texts::PathIsLink(qtext((staging / relative).string())));
     }
     for (const auto& [path, folder] : entries) {
         const fs::path relative = path.lexically_relative(unpacked);
@@ -339,7 +343,7 @@ fs::path PathFromUtf8(std::string_view text) {
 std::string CheckedEntryPath(std::string_view entryName) {
     const std::string shown(entryName);
     if (entryName.empty())
-        throw PackageError("The package is refused: an entry has no name.");
+        refuse(texts::EntryWithoutName());
     std::string name(entryName);
     for (char& c : name)
         if (c == '\\')
@@ -347,7 +351,7 @@ std::string CheckedEntryPath(std::string_view entryName) {
     const bool drive = name.size() >= 2 && name[1] == ':' &&
                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if (name.front() == '/' || drive)
-        throw PackageError("The package is refused: \"" + shown + "\" is an absolute path.");
+        refuse(texts::EntryIsAbsolute(qtext(shown)));
     std::string relative;
     size_t start = 0;
     while (start <= name.size()) {
@@ -356,7 +360,7 @@ std::string CheckedEntryPath(std::string_view entryName) {
             end = name.size();
         const std::string_view part(name.data() + start, end - start);
         if (part == "..")
-            throw PackageError("The package is refused: \"" + shown + "\" leads out of the staging folder.");
+            refuse(texts::EntryLeavesStaging(qtext(shown)));
         if (!part.empty() && part != ".") {
             if (!relative.empty())
                 relative += '/';

@@ -1,6 +1,8 @@
 #include "update/price_list_import.h"
 
 #include "ascii.h"
+#include "base/message_texts.h"
+#include "caught_exception.h"
 #include "dataset.h"
 #include "numtext.h"
 #include "write_turn.h"
@@ -23,13 +25,8 @@ namespace {
 constexpr size_t ReadChunk = 64 * 1024;
 
 std::string messageOf(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
+    const auto caught = catchException([&] { std::rethrow_exception(failure); });
+    return texts::CaughtText(*caught).toStdString();
 }
 
 bool isBlank(char c) {
@@ -138,7 +135,7 @@ private:
             if (std::none_of(columns.begin(), columns.end(),
                              [&](const std::string& c) { return ascii::equalsIgnoringCase(c, name); }))
                 return name;
-        throw DbError(owner + ": the table czesci has no row id that the price list can address");
+        throw DbError(owner + ": " + texts::PartsTableWithoutRowId().toStdString());
     }
 
     // The parts of the next batch whose code has a price; true when more parts may follow.
@@ -235,8 +232,9 @@ bool LineReader::fill() {
         return false;
     const qint64 n = device_.read(buffer_.data(), static_cast<qint64>(buffer_.size()));
     if (n < 0)
-        throw PriceListError("Cannot read the price list " + fileName_ + ": " +
-                             device_.errorString().toStdString());
+        throw PriceListError(
+            texts::PriceListUnreadable(QString::fromStdString(fileName_), device_.errorString())
+                .toStdString());
     pos_ = 0;
     end_ = static_cast<size_t>(n);
     if (n == 0)
@@ -337,7 +335,8 @@ Result ImportFile(const QString& path, Database& db, const Options& options) {
     QFile file(path);
     const std::string name = QDir::toNativeSeparators(path).toStdString();
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw PriceListError("Cannot open the price list " + name + ": " + file.errorString().toStdString());
+        throw PriceListError(
+            texts::PriceListNotOpened(QString::fromStdString(name), file.errorString()).toStdString());
     return Import(file, name, db, options);
 }
 

@@ -1,6 +1,7 @@
 #include "update/rir_form.h"
 #include "update/price_list_import.h"
 
+#include "base/message_texts.h"
 #include "base/messages.h"
 #include "base/parametry.h"
 #include "ui_rir_form.h"
@@ -70,7 +71,7 @@ void Takt_form::FormShow() {
 
 void Takt_form::FormClose(CloseAction& action) {
     if (TRWA_RIR) {
-        msg::ShowMessage(QString::fromUtf8(UpdateRunningText));
+        msg::ShowMessage(texts::UpdateRunning());
         action = CloseAction::None;
     }
 }

@@ -17,7 +17,6 @@ class rir_form;
 }
 
 // Texts of the window that the text table does not hold.
-inline constexpr const char* UpdateRunningText = "Update is running!";
 inline constexpr const char* OpenDialogTitle = "Otwórz istniejący plik";
 inline constexpr const char* PackageFilter = "ZIP (*.zip)";
 inline constexpr const char* PriceListFilter = "CSV (*.csv)";

@@ -1,5 +1,6 @@
 #include "update/table_merge.h"
 
+#include "base/message_texts.h"
 #include "numtext.h"
 #include "write_turn.h"
 
@@ -108,11 +109,11 @@ class KeyIndex {
 public:
     void reserve(size_t keys) {
         entries_.reserve(keys);
-        size_t slots = 16;
-        while (slots < keys * 2)
-            slots <<= 1;
-        if (slots > slots_.size())
-            rehash(slots);
+        size_t wanted = 16;
+        while (wanted < keys * 2)
+            wanted <<= 1;
+        if (wanted > slots_.size())
+            rehash(wanted);
     }
 
     KeyRows* find(std::string_view key) {
@@ -177,12 +178,12 @@ private:
         }
     }
 
-    void rehash(size_t slots) {
-        slots_.assign(slots, 0);
+    void rehash(size_t count) {
+        slots_.assign(count, 0);
         for (size_t n = 0; n < entries_.size(); ++n) {
-            size_t i = entries_[n].hash & (slots - 1);
+            size_t i = entries_[n].hash & (count - 1);
             while (slots_[i])
-                i = (i + 1) & (slots - 1);
+                i = (i + 1) & (count - 1);
             slots_[i] = std::uint32_t(n + 1);
         }
     }
@@ -344,7 +345,7 @@ public:
         verCol_ = fieldIndex(source_, "wer", "Sqlite3Dataset2");
         rowId_ = rowIdName(catalogue_, table_);
         if (rowId_.empty())
-            throw DbError("Table " + table_ + " has no row id that the update can address");
+            throw DbError(texts::TableWithoutRowId(QString::fromStdString(table_)).toStdString());
         prepare();
     }
 
@@ -722,26 +723,29 @@ std::int64_t VersionOf(const CellReading& cell, FieldType type, const std::strin
         if (std::fabs(rounded) < 9.2e18)
             return static_cast<std::int64_t>(rounded);
     }
-    throw DbError("\"" + std::string(cell.text) + "\" is not a valid integer (field " + fieldName + ")");
+    throw DbError(
+        texts::NotAWholeNumberInField(QString::fromUtf8(cell.text.data(), qsizetype(cell.text.size())),
+                                      QString::fromStdString(fieldName))
+            .toStdString());
 }
 
 std::string TableHeadingLine(int n, int total, const std::string& table) {
-    return std::to_string(n) + "\\" + std::to_string(total) + " [" + table + "] Please wait ...";
+    return texts::MergeTableLine(n, total, QString::fromStdString(table)).toStdString();
 }
 std::string AddLine(std::int64_t n) {
-    return "  Add    : " + std::to_string(n);
+    return texts::MergeAdded(n).toStdString();
 }
 std::string UpdateLine(std::int64_t n) {
-    return "  Update : " + std::to_string(n);
+    return texts::MergeUpdated(n).toStdString();
 }
 std::string DeleteLine(std::int64_t n) {
-    return "  Delete : " + std::to_string(n);
+    return texts::MergeDeleted(n).toStdString();
 }
 std::string CountLine(std::int64_t n) {
-    return "  Count  : " + std::to_string(n);
+    return texts::MergeCount(n).toStdString();
 }
 std::string StatementFailedLine(const std::string& key, const std::string& message) {
-    return "  Error  : [" + key + "] " + message;
+    return texts::MergeError(QString::fromStdString(key), QString::fromStdString(message)).toStdString();
 }
 
 MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptions& options,

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 namespace update {
 
 std::string PackageRefusedLine(const std::string& reason) {
-    return "Update package not loaded: " + reason;
+    return texts::PackageNotLoaded(QString::fromStdString(reason)).toStdString();
 }
 
 namespace {

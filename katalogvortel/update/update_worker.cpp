@@ -1,5 +1,8 @@
 #include "update/update_worker.h"
 
+#include "base/message_texts.h"
+#include "caught_exception.h"
+
 #include <QMetaObject>
 
 #include <atomic>
@@ -34,7 +37,7 @@ void TMyThread::RequestStop() {
 }
 
 QString TMyThread::ErrorLine(const QString& message) {
-    return QStringLiteral("Update stopped by an error: ") + message;
+    return texts::UpdateStopped(message);
 }
 
 void TMyThread::handLine(const std::string& line) {
@@ -77,12 +80,10 @@ void TMyThread::handEnd() {
 void TMyThread::run() {
     const update::LogSink log = [this](const std::string& line) { handLine(line); };
     const update::StopCheck stop = [shared = shared_] { return shared->stop.load(); };
-    try {
-        update::RunUpdatePass(packagePath_.toStdString(), site_, log, stop, settings_);
-    } catch (const std::exception& e) {
-        handLine(ErrorLine(QString::fromUtf8(e.what())).toStdString());
-    } catch (...) {
-        handLine(ErrorLine(QStringLiteral("unknown error")).toStdString());
-    }
+    const auto caught = catchException(
+        [&] { update::RunUpdatePass(packagePath_.toStdString(), site_, log, stop, settings_); });
+    if (caught)
+        handLine(
+            ErrorLine(caught->hasMessage ? texts::CaughtText(*caught) : texts::UnknownError()).toStdString());
     handEnd();
 }

@@ -463,6 +463,28 @@ TEST_F(SampleInstallation, HasTheFixedFilesAndEmptyWorkingFolders) {
     EXPECT_EQ(templates, (std::vector<std::string>{"Czesci.lrf", "SchematPicture.lrf", "SchematTab.lrf"}));
 }
 
+TEST_F(SampleInstallation, FixedTextsSpeakTheLanguageOfTheBuild) {
+    // Words of the templates' fixed texts and of the contact data that only one language uses; the
+    // sample must hold its own language's and none of the other's.
+    const std::vector<std::string> english = {"Page [PAGE#] of",  "Printed [DATE]",   "Replaced by",
+                                              "Positions listed", "Technical data",   "Sheet [PAGE#]",
+                                              "Head office",      "Order spare parts"};
+    const std::vector<std::string> polish = {"Strona [PAGE#] z", "Wydrukowano [DATE]", "Zamiennik",
+                                             "Liczba pozycji",   "Dane techniczne",    "Arkusz [PAGE#]",
+                                             "Siedziba główna",  "Części zamienne"};
+    std::string all;
+    for (const char* file :
+         {"reps/SchematTab.lrf", "reps/Czesci.lrf", "reps/SchematPicture.lrf", "info.ini"}) {
+        std::ifstream in(path(file), std::ios::binary);
+        all += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    const bool polishBuild = KV_DEMO_JEZYK == 0;
+    for (const std::string& word : polishBuild ? polish : english)
+        EXPECT_NE(all.find(word), std::string::npos) << word;
+    for (const std::string& word : polishBuild ? english : polish)
+        EXPECT_EQ(all.find(word), std::string::npos) << word;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Generator behaviour.
 

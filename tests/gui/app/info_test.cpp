@@ -3,6 +3,7 @@
 
 #include "app/main_form.h"
 #include "app/nag_form.h"
+#include "base/message_texts.h"
 #include "base/parametry.h"
 
 #include <QFile>
@@ -89,8 +90,7 @@ TEST_F(InfoTest, ShowsTheContactDataOfTheInstallation) {
     EXPECT_EQ(memo("Memo3"), QStringLiteral("Service\nUnit 9\nColdwater\nCW3 4CD\ntel. 000"));
     EXPECT_EQ(memo("Memo2"), QStringLiteral("Sales\nOfenstraße 1\nMusterbach\nGermany"));
     EXPECT_EQ(child<QLabel>("Label3")->text(), QStringLiteral("parts@heater-maker.example"));
-    EXPECT_EQ(child<QLabel>("Label2")->text(),
-              QStringLiteral("If you have any questions please contact us:"));
+    EXPECT_EQ(child<QLabel>("Label2")->text(), texts::ContactInvitation());
     EXPECT_EQ(child<QLabel>("Image1")->pixmap().size(), QSize(178, 37));
     EXPECT_EQ(child<QPushButton>("Button1")->text(), TLUM[text::CancelWindow]);
     if (JEZYK != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the device window and exploded view tests: a small catalogue written straight into the
 // database, its pictures written into the program folder, and the two windows' controls by name.
+#include "base/parametry.h"
 #include "gui_fixture.h"
 
 #include "browsing/czesc_e.h"

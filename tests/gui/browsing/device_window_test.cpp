@@ -3,6 +3,7 @@
 #include "device_fixture.h"
 
 #include "base/kvwindow.h"
+#include "base/message_texts.h"
 #include "base/window_calls.h"
 
 #include <QAction>
@@ -74,17 +75,17 @@ using Names = std::vector<std::string>;
 
 TEST_F(DeviceWindow, ShowingSetsCaptionsBuildsTheTreeAndListsNothing) {
     urzadzenia_form->show();
-    EXPECT_EQ(urzadzenia_form->windowTitle(), "Heaters list");
-    EXPECT_EQ(Dev<QLabel>("Label3")->text(), "Heaters list");
-    EXPECT_EQ(List()->headerItem()->text(0), "Description");
-    EXPECT_EQ(Dev<QLabel>("Label1")->text(), "Device");
-    EXPECT_EQ(Dev<QPushButton>("Button1")->text(), "Exploded view");
-    EXPECT_EQ(Dev<QRadioButton>("RadioButton1")->text(), "Start in");
-    EXPECT_EQ(Dev<QRadioButton>("RadioButton2")->text(), "Contain");
-    EXPECT_EQ(Dev<QGroupBox>("GroupBox1")->title(), "Search");
-    EXPECT_EQ(Dev<QPushButton>("Button3")->text(), "Search");
-    EXPECT_EQ(Rows()->headerItem()->text(0), "Data");
-    EXPECT_EQ(Rows()->headerItem()->text(1), "Value");
+    EXPECT_EQ(urzadzenia_form->windowTitle(), TLUM[text::HeatersList]);
+    EXPECT_EQ(Dev<QLabel>("Label3")->text(), TLUM[text::HeatersList]);
+    EXPECT_EQ(List()->headerItem()->text(0), TLUM[text::Description]);
+    EXPECT_EQ(Dev<QLabel>("Label1")->text(), TLUM[text::Device]);
+    EXPECT_EQ(Dev<QPushButton>("Button1")->text(), TLUM[text::ExplodedView]);
+    EXPECT_EQ(Dev<QRadioButton>("RadioButton1")->text(), TLUM[text::StartsWith]);
+    EXPECT_EQ(Dev<QRadioButton>("RadioButton2")->text(), TLUM[text::Contains]);
+    EXPECT_EQ(Dev<QGroupBox>("GroupBox1")->title(), TLUM[text::Search]);
+    EXPECT_EQ(Dev<QPushButton>("Button3")->text(), TLUM[text::Search]);
+    EXPECT_EQ(Rows()->headerItem()->text(0), texts::ColumnData());
+    EXPECT_EQ(Rows()->headerItem()->text(1), texts::ColumnValue());
     EXPECT_TRUE(List()->isColumnHidden(1));
 
     ASSERT_EQ(Tree()->topLevelItemCount(), 1);
@@ -218,7 +219,7 @@ TEST_F(DeviceWindow, TheExplodedViewNeedsACurrentDevice) {
     QTest::mouseClick(Dev<QPushButton>("Button1"), Qt::LeftButton);
     QTest::keyClick(List(), Qt::Key_Return);
     QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Select device!", "Select device!", "Select device!"}));
+    EXPECT_EQ(BoxTexts(), std::vector<QString>(3, TLUM[text::SelectDevice]));
     EXPECT_FALSE(schemat_form->isVisible());
 }
 
@@ -251,14 +252,14 @@ TEST_F(DeviceWindow, APartThatNoDeviceUsesClosesTheWindow) {
         urzadzenia_form->show();
         ClearBoxes();
         urzadzenia_form->wyp_liste_z(QString::fromUtf8(code));
-        EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Device is not found!"})) << code;
+        EXPECT_EQ(BoxTexts(), (std::vector<QString>{TLUM[text::DeviceNotFound]})) << code;
         EXPECT_FALSE(urzadzenia_form->isVisible()) << code;
         EXPECT_EQ(List()->topLevelItemCount(), 0) << code;
     }
     // Called by name, the window is shown again afterwards, with the empty list.
     ClearBoxes();
     calls::ShowDevicesUsing("N/A");
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Device is not found!"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{TLUM[text::DeviceNotFound]}));
     EXPECT_TRUE(urzadzenia_form->isVisible());
     EXPECT_EQ(List()->topLevelItemCount(), 0);
 }

@@ -4,6 +4,7 @@
 #include "device_fixture.h"
 
 #include "base/kvwindow.h"
+#include "base/message_texts.h"
 #include "browsing/list_description.h"
 #include "orders/dod_form.h"
 #include "report/wydruk_form.h"
@@ -106,8 +107,8 @@ TEST_F(ExplodedView, PartsListHasOneRowPerPositionByCpositionAndTheRectanglesOfT
     EXPECT_EQ(Column(Parts(), Tschemat_form::IdColumn), (Texts{"1", "2", "1", "3"}));
     for (int hidden : {Tschemat_form::PriceColumn, Tschemat_form::ProducerColumn, Tschemat_form::IdColumn})
         EXPECT_TRUE(Parts()->isColumnHidden(hidden)) << hidden;
-    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::PosColumn), "Pos.");
-    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::CodeColumn), "Code");
+    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::PosColumn), texts::ColumnPosition());
+    EXPECT_EQ(Parts()->headerItem()->text(Tschemat_form::CodeColumn), texts::FieldCode());
     EXPECT_GE(Parts()->columnWidth(Tschemat_form::CodeColumn), 60);
 
     const ListDescription list = ListDescription::decode(schemat_form->ListDescriptionText());
@@ -124,21 +125,23 @@ TEST_F(ExplodedView, PartsListHasOneRowPerPositionByCpositionAndTheRectanglesOfT
 TEST_F(ExplodedView, OpeningShowsTheDeviceNameCaptionsAndTheFirstRowInThePanel) {
     Open(10);
     EXPECT_TRUE(schemat_form->isVisible());
-    EXPECT_EQ(schemat_form->windowTitle(), "Exploded view");
+    EXPECT_EQ(schemat_form->windowTitle(), TLUM[text::ExplodedView]);
     EXPECT_EQ(View<QLabel>("Label3")->text(), "Convector CH-2000");
-    EXPECT_EQ(View<QLabel>("Label1")->text(), "Parts list");
-    EXPECT_EQ(View<QLabel>("Label2")->text(), "Description");
+    EXPECT_EQ(View<QLabel>("Label1")->text(), TLUM[text::DrawingPartsList]);
+    EXPECT_EQ(View<QLabel>("Label2")->text(), TLUM[text::DrawingDescription]);
     const struct {
         const char* button;
-        const char* caption;
-    } buttons[] = {{"Button1", "Other devices with this part"},
-                   {"Button2", "Part specification"},
-                   {"Button4", "Order"},
-                   {"Button3", "Print"}};
+        text::Slot caption;
+    } buttons[] = {{"Button1", text::OtherDevicesWithThisPart},
+                   {"Button2", text::PartSpecification},
+                   {"Button4", text::OrderPart},
+                   {"Button3", text::Printout}};
     for (const auto& b : buttons)
-        EXPECT_EQ(View<QPushButton>(b.button)->text(), b.caption) << b.button;
+        EXPECT_EQ(View<QPushButton>(b.button)->text(), TLUM[b.caption]) << b.button;
     // The panel shows the first row without selecting it.
-    EXPECT_EQ(Column(Panel(), 0), (Texts{"Code", "Description", "Price", "Producer"}));
+    EXPECT_EQ(Column(Panel(), 0),
+              (Texts{texts::FieldCode().toStdString(), texts::FieldDescription().toStdString(),
+                     texts::FieldPrice().toStdString(), texts::FieldProducer().toStdString()}));
     EXPECT_EQ(PanelValues(), (Texts{"1100.001", "Heating element (upper)", "18.5", "Vortel"}));
     EXPECT_EQ(schemat_form->RirCode(), "1100.001");
     EXPECT_TRUE(Parts()->selectedItems().isEmpty());
@@ -373,7 +376,7 @@ TEST_F(ExplodedView, OrderHandsTheCodeToTheOrderWindowAndRefusesPlaceholders) {
     Parts()->setCurrentItem(Parts()->topLevelItem(1)); // N/A
     ASSERT_EQ(schemat_form->RirCode(), "N/A");
     QTest::mouseClick(View<QPushButton>("Button4"), Qt::LeftButton);
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"You can not order this part!"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{TLUM[text::CannotOrderPart]}));
     EXPECT_FALSE(dod_form->isVisible());
 
     ClearBoxes();
@@ -425,7 +428,7 @@ TEST_F(ExplodedView, OtherDevicesAndThePartCardButtonGoByName) {
     OpenBare();
     ASSERT_EQ(schemat_form->RirCode(), "");
     QTest::mouseClick(View<QPushButton>("Button1"), Qt::LeftButton);
-    EXPECT_EQ(BoxTexts(), (std::vector<QString>{"Device is not found!"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<QString>{TLUM[text::DeviceNotFound]}));
     EXPECT_TRUE(urzadzenia_form->isVisible());
     // The card shows the empty part.
     ClearBoxes();

@@ -3,6 +3,7 @@
 #include "parts_fixture.h"
 
 #include "base/kvwindow.h"
+#include "base/message_texts.h"
 #include "base/parametry.h"
 #include "base/window_calls.h"
 #include "browsing/list_description.h"
@@ -60,7 +61,8 @@ TEST_F(PartsSearchTest, FirstShowingListsEveryPartByCodeAndSelectsTheFirst) {
     EXPECT_EQ(ListText(0, 4), "Thermotec GmbH");
     EXPECT_EQ(ListText(4, 4), "-"); // XAB-9: no producer row
     EXPECT_EQ(ListText(3, 2), "");  // N/A: no price
-    const char* titles[] = {"id", "Code", "Price", "Description", "Producer"};
+    const QString titles[] = {"id", texts::FieldCode(), texts::FieldPrice(), texts::FieldDescription(),
+                              texts::FieldProducer()};
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(List()->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
     EXPECT_TRUE(BoxTexts().empty());

@@ -47,9 +47,9 @@ TEST_F(ArchiveTest, ItOpensModallyOnTheFirstOrderWithItsLines) {
     AddOrder(5, 0); // the open order is not listed
     OpenArchive();
     EXPECT_EQ(farch_zam->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(farch_zam->windowTitle(), "Order archives");
+    EXPECT_EQ(farch_zam->windowTitle(), TLUM[text::OrderArchives]);
     EXPECT_EQ(Column(Orders(), 0), (QStringList{"S0", "S1", "S2"}));
-    EXPECT_EQ(Orders()->model()->headerData(0, Qt::Horizontal).toString(), "Number");
+    EXPECT_EQ(Orders()->model()->headerData(0, Qt::Horizontal).toString(), TLUM[text::Number]);
     EXPECT_EQ(Orders()->currentIndex().row(), 0);
     EXPECT_EQ(Column(ArchivedLines(), 0), QStringList{"c01"});
     EXPECT_TRUE(ArchiveBtn("Button1")->isEnabled());

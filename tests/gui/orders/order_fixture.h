@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the order window and archive tests: parts in the catalogue, orders and lines written
 // straight into the database, and the order window driven through its controls.
+#include "base/parametry.h"
 #include "gui_fixture.h"
 
 #include "orders/dod_form.h"

@@ -26,7 +26,7 @@ TEST_F(OrderTest, ALineStoresQuantityTimesPriceAndTheTotalsFollow) {
     for (const char* b : {"Button1", "Button3", "Button4", "Button6"})
         EXPECT_TRUE(Btn(b)->isEnabled()) << b;
     EXPECT_TRUE(Btn("Button2")->isEnabled());
-    EXPECT_EQ(Btn("Button2")->text(), "Add to order");
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
 }
 
 TEST_F(OrderTest, TheValueColumnGroupsThousandsWithBlanks) {
@@ -86,7 +86,7 @@ TEST_F(OrderTest, ChangeQuantityAppliesToTheSelectedLine) {
     EXPECT_EQ(Quantity()->value(), 1);
     EXPECT_EQ(Quantity()->findChild<QLineEdit*>()->selectedText(), "1");
     EXPECT_EQ(dod_form->FORM_STAN, 1);
-    EXPECT_EQ(Btn("Button2")->text(), "Apply");
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::Apply]);
     EXPECT_EQ(dod_form->focusWidget(), Quantity());
 
     Quantity()->setValue(4);
@@ -94,7 +94,7 @@ TEST_F(OrderTest, ChangeQuantityAppliesToTheSelectedLine) {
     EXPECT_EQ(Lines(), (Rows{"1 1000.001 1.0 1 1.0", "2 1000.002 2.5 4 10.0", "3 1000.003 4.0 1 4.0"}));
     EXPECT_EQ(Totals(), "6 15.0");
     EXPECT_EQ(dod_form->FORM_STAN, 0);
-    EXPECT_EQ(Btn("Button2")->text(), "Add to order");
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
 }
 
 TEST_F(OrderTest, ApplyingAQuantityWithNoLineLeftChangesNothing) {
@@ -110,7 +110,7 @@ TEST_F(OrderTest, ApplyingAQuantityWithNoLineLeftChangesNothing) {
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(Totals(), "0 0.0");
     EXPECT_EQ(dod_form->FORM_STAN, 0);
-    EXPECT_EQ(Btn("Button2")->text(), "Add to order");
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
 }
 
 TEST_F(OrderTest, APartWithoutAPriceIsOrderedWithoutPriceOrValue) {
@@ -211,15 +211,15 @@ TEST_F(OrderTest, ALookupDuringChangeQuantityReturnsToAddingAndKeepsTheCaptionUn
     ShowOrder("1000.001");
     Click(Btn("Button2"));
     Click(Btn("Button6"));
-    ASSERT_EQ(Btn("Button2")->text(), "Apply");
+    ASSERT_EQ(Btn("Button2")->text(), TLUM[text::Apply]);
     Edit("Edit3")->setText("1000.002");
     Click(Btn("Button8"));
     EXPECT_EQ(dod_form->FORM_STAN, 0);
-    EXPECT_EQ(Btn("Button2")->text(), "Apply");
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::Apply]);
     Quantity()->setValue(3);
     Click(Btn("Button2"));
     EXPECT_EQ(Lines(), (Rows{"1 1000.001 1.0 1 1.0", "2 1000.002 2.0 3 6.0"}));
-    EXPECT_EQ(Btn("Button2")->text(), "Add to order");
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
 }
 
 TEST_F(OrderTest, ApplyingAQuantityWithoutAPartLookedUpDisablesTheAddControls) {

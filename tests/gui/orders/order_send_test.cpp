@@ -62,27 +62,16 @@ TEST_F(OrderSendTest, EmailCarriesTheWholeOrderAndArchivesIt) {
     EXPECT_EQ(opened.scheme(), "mailto");
     EXPECT_EQ(opened.path(), "");
     const QUrlQuery query(opened);
-    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "ORDER");
-    const QString expected = "ORDER A/17\n"
-                             "date: " +
-                             Today() +
-                             "\n"
-                             "..........................\n"
-                             "Purchaser name\n"
-                             "  Service Shop Ltd\n"
-                             "  Main St 5\n"
-                             "..........................\n"
-                             "PARTS LIST\n"
-                             "[Code], Description, Quantity\n"
-                             "[ 1234.567 ], Fan motor 2  quiet, 3\n"
-                             "[ 2000.001 ], Heating element, 1\n"
-                             "..........................\n"
-                             "SUMMARY\n"
-                             "  Quantity :[ 4 ]\n"
-                             "  Value :[ 136.3 ]\n"
-                             "..........................\n"
-                             "Remarks:\n"
-                             "  Deliver 50% by Friday & call #3\n";
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), TLUM[text::OrderHeading]);
+    using namespace text;
+    const QString rule = "..........................\n";
+    const QString expected =
+        TLUM[OrderHeading] + " A/17\n" + TLUM[Date] + ": " + Today() + "\n" + rule + TLUM[PurchaserName] +
+        "\n  Service Shop Ltd\n  Main St 5\n" + rule + TLUM[PartsListHeading] + "\n[" + TLUM[Code] + "], " +
+        TLUM[Description] + ", " + TLUM[text::Quantity] +
+        "\n[ 1234.567 ], Fan motor 2  quiet, 3\n[ 2000.001 ], Heating element, 1\n" + rule +
+        TLUM[SummaryHeading] + "\n  " + TLUM[text::Quantity] + " :[ 4 ]\n  " + TLUM[SummaryValue] +
+        " :[ 136.3 ]\n" + rule + TLUM[Remarks] + ":\n  Deliver 50% by Friday & call #3\n";
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded).toStdString(), expected.toStdString());
 
     EXPECT_EQ(folder.scalar("select stan from zamowienie where id_zamowienie=?", {SqlValue::number(id)}),
@@ -105,16 +94,20 @@ TEST_F(OrderSendTest, ThePrintedOrderHoldsTheWholeOrder) {
     dod_form->SetPagePainter([&](QPrinter&, const std::vector<PrintPage>& pages) { printed = pages; });
     Click(Btn("Button3"));
     ASSERT_EQ(printed.size(), 1u);
+    using namespace text;
+    const QString columns = QStringList{TLUM[PosColumn],   TLUM[Code],           TLUM[PartDescription],
+                                        TLUM[PriceColumn], TLUM[QuantityColumn], TLUM[ValueColumn]}
+                                .join(" | ");
     EXPECT_EQ(PageRows(printed[0]), (std::vector<std::string>{
-                                        Today().toStdString() + " | ORDERA/17",
-                                        "Purchaser name",
+                                        (Today() + " | " + TLUM[OrderHeading] + "A/17").toStdString(),
+                                        TLUM[PurchaserName].toStdString(),
                                         "Service Shop Ltd",
                                         "Main St 5",
-                                        "Pos | Code | Description | Price | Quantity | Value",
+                                        columns.toStdString(),
                                         "1 | 1234.567 | Fan motor #2 & \"quiet\" | 12.1 | 3 | 36.3",
                                         "2 | 2000.001 | Heating element | 100 | 1 | 100",
                                         "4 | 136.3",
-                                        "Remarks",
+                                        TLUM[Remarks].toStdString(),
                                         "Deliver 50% by Friday & call #3",
                                     }));
     EXPECT_EQ(ArchivedCount(), "1");
@@ -130,8 +123,7 @@ TEST_F(OrderSendTest, AnArchiveWriteThatFailsSendsNothingAndSaysSo) {
     EXPECT_EQ(handedOver, 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].kind, msg::Kind::ExceptionReport);
-    EXPECT_TRUE(
-        Boxes()[0].text.startsWith("The order could not be moved to the archive, so nothing was sent"))
+    EXPECT_TRUE(Boxes()[0].text.startsWith(texts::OrderNotArchivedNothingSent(QString())))
         << Boxes()[0].text.toStdString();
     EXPECT_EQ(OpenId(), id);
     EXPECT_EQ(ArchivedCount(), "0");

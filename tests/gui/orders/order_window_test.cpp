@@ -96,19 +96,19 @@ TEST_F(OrderTest, OpeningFromTheMainWindowKeepsTheBoxesAndWaitsForACode) {
     for (const char* b : {"Button1", "Button3", "Button4", "Button6"})
         EXPECT_FALSE(Btn(b)->isEnabled()) << b;
     EXPECT_TRUE(Btn("Button7")->isEnabled());
-    EXPECT_EQ(dod_form->windowTitle(), "Order");
-    EXPECT_EQ(Btn("Button2")->text(), "Add to order");
+    EXPECT_EQ(dod_form->windowTitle(), TLUM[text::OrderWindow]);
+    EXPECT_EQ(Btn("Button2")->text(), TLUM[text::AddToOrder]);
     // Column titles, left to right; the position and description columns have fixed widths.
     const struct {
-        const char* title;
+        text::Slot title;
         int width; // 0: the grid's default
-    } columns[] = {{"Pos", 30},     {"Code", 0},  {"Price", 0},
-                   {"Quantity", 0}, {"Value", 0}, {"Description", 200}};
+    } columns[] = {{text::PosColumn, 30},     {text::CodeColumn, 0},  {text::PriceColumn, 0},
+                   {text::QuantityColumn, 0}, {text::ValueColumn, 0}, {text::DescriptionColumn, 200}};
     ASSERT_EQ(Grid()->model()->columnCount(), 6);
     for (int c = 0; c < 6; ++c) {
-        EXPECT_EQ(Grid()->model()->headerData(c, Qt::Horizontal).toString(), columns[c].title) << c;
+        EXPECT_EQ(Grid()->model()->headerData(c, Qt::Horizontal).toString(), TLUM[columns[c].title]) << c;
         if (columns[c].width > 0) {
-            EXPECT_EQ(Grid()->columnWidth(c), columns[c].width) << columns[c].title;
+            EXPECT_EQ(Grid()->columnWidth(c), columns[c].width) << c;
         }
     }
 }
@@ -159,7 +159,7 @@ TEST_F(OrderTest, AReplacementMissingFromTheCatalogueLeavesTheCodeUnknown) {
     EXPECT_EQ(dod_form->RIR_CODE, "2000.002");
     EXPECT_EQ(Edit("Edit1")->text(), "earlier");
     Click(Btn("Button2"));
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Wrong code!"});
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[text::WrongCode]});
     EXPECT_TRUE(Lines().empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(OrderTest, AnUnknownCodeIsRefusedAndChangeEmptiesTheBoxes) {
     EXPECT_TRUE(Btn("Button2")->isEnabled());
     EXPECT_EQ(Edit("Edit1")->text(), "Knob"); // boxes keep their text after a failed hand-over
     Click(Btn("Button2"));
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Wrong code!"});
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[text::WrongCode]});
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(Totals(), "0 0.0");
 
@@ -205,7 +205,7 @@ TEST_F(OrderTest, PlaceholderCodesAreRefused) {
         ShowOrder(code);
         ASSERT_FALSE(dod_form->KOD_NIEZNANY);
         Click(Btn("Button2"));
-        EXPECT_EQ(BoxTexts(), std::vector<QString>{"You can not add this part!"});
+        EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[text::CannotAddPart]});
         EXPECT_TRUE(Lines().empty());
         dod_form->close();
     }
@@ -258,11 +258,11 @@ TEST_F(OrderTest, ClosingTheOrderArchivesItAndOpensTheNext) {
 TEST_F(OrderTest, FirstRunWithoutZamDatWritesTheDesignTextAtClosing) {
     const QString file = folder.path() + "zam.dat";
     ShowOrder();
-    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(), "Change your personal details\n");
+    EXPECT_EQ(Ctl<QPlainTextEdit>(dod_form, "Memo1")->toPlainText(), texts::PurchaserPlaceholder() + "\n");
     EXPECT_EQ(ReadFile(file), "<missing>");
     Click(Btn("Button5"));
     EXPECT_FALSE(dod_form->isVisible());
-    EXPECT_EQ(ReadFile(file), "Change your personal details\r\n");
+    EXPECT_EQ(ReadFile(file), (texts::PurchaserPlaceholder() + "\r\n").toUtf8());
 }
 
 TEST_F(OrderTest, PurchaserDataSurviveARestart) {
@@ -460,7 +460,7 @@ TEST_F(OrderTest, ACodeTypedAfterTheLookupIsNotAddedUntilChangeIsPressed) {
     EXPECT_EQ(code->text(), "1200.099");
     EXPECT_FALSE(Btn("Button2")->isEnabled());
     dod_form->Button2Click(); // even if it were pressed
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{"Wrong code!"});
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{TLUM[text::WrongCode]});
     EXPECT_TRUE(Lines().empty());
 
     Click(Btn("Button8"));

@@ -1,5 +1,7 @@
 // The print-choice dialog: the list it offers, the runs its print button starts, failures inside a
 // run; and the preview window.
+#include "base/message_texts.h"
+#include "base/parametry.h"
 #include "gui_fixture.h"
 #include "report/report_dm.h"
 #include "report/wydruk_form.h"
@@ -18,6 +20,14 @@ using namespace reportfx;
 
 namespace {
 
+// The ticked lines of the parts list and of the part card as Lines() shows them.
+QString PartsListLine() {
+    return TLUM[text::DrawingPartsList] + "+";
+}
+QString CardLine() {
+    return TLUM[text::PartCard] + "+";
+}
+
 class WydrukTest : public GuiTest {
 protected:
     void SetUp() override {
@@ -33,10 +43,11 @@ protected:
         // Each preview records which module produced it and which report it was.
         catcher.onPreview = [this](const PreparedReport& r) {
             modules << QPointer<TReportDM>(ReportDM);
-            const QStringList texts = AllTexts(r);
-            if (texts.contains("Parts list"))
+            // Told apart by the objects the catalogue fills: the list's device name, the card's
+            // caption over the devices that use the part.
+            if (!r.pages[0].ItemsNamed("NazwaUrzadzenia").empty())
                 kinds << QStringLiteral("list");
-            else if (texts.contains("Part specification"))
+            else if (!r.pages[0].ItemsNamed("Other").empty())
                 kinds << QStringLiteral("card");
             else // a drawing: the file name under the template's line
                 kinds << r.pages[0].ItemsNamed("Memo1")[0]->object.memo.last();
@@ -84,11 +95,11 @@ TEST_F(WydrukTest, ADeviceWithoutDrawingsOffersTheTickedPartsListOnly) {
     TWydrukForm* f = DevicePrint({});
     EXPECT_EQ(f->parentWidget(), owner.get());
     EXPECT_EQ(f->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(f->windowTitle(), "Print");
-    EXPECT_EQ(f->findChild<QLabel*>("Label1")->text(), "Print details");
-    EXPECT_EQ(f->findChild<QPushButton*>("Button1")->text(), "Print");
+    EXPECT_EQ(f->windowTitle(), TLUM[text::Printout]);
+    EXPECT_EQ(f->findChild<QLabel*>("Label1")->text(), TLUM[text::PrintDetails]);
+    EXPECT_EQ(f->findChild<QPushButton*>("Button1")->text(), TLUM[text::Print]);
     EXPECT_FALSE(f->findChild<QPushButton*>("Button2")->isVisible());
-    EXPECT_EQ(Lines(f), QStringList{"Parts list+"});
+    EXPECT_EQ(Lines(f), QStringList{PartsListLine()});
     ClickPrint(f);
     EXPECT_EQ(kinds, QStringList{"list"});
     EXPECT_TRUE(f->isVisible());
@@ -96,7 +107,7 @@ TEST_F(WydrukTest, ADeviceWithoutDrawingsOffersTheTickedPartsListOnly) {
 
 TEST_F(WydrukTest, TheUntickedPartsListIsLeftOutAndTheDrawingsFollowInListOrder) {
     TWydrukForm* f = DevicePrint({"ch_2.jpg", "ch_1.jpg"});
-    EXPECT_EQ(Lines(f), (QStringList{"Parts list+", "ch_2.jpg+", "ch_1.jpg+"}));
+    EXPECT_EQ(Lines(f), (QStringList{PartsListLine(), "ch_2.jpg+", "ch_1.jpg+"}));
     Untick(f, 0);
     ClickPrint(f);
     EXPECT_EQ(kinds, (QStringList{"ch_2.jpg", "ch_1.jpg"}));
@@ -106,7 +117,7 @@ TEST_F(WydrukTest, TheUntickedPartsListIsLeftOutAndTheDrawingsFollowInListOrder)
 
 TEST_F(WydrukTest, ANameOfferedTwiceIsPrintedTwice) {
     TWydrukForm* f = DevicePrint({"ch_1.jpg", "ch_1.jpg"});
-    EXPECT_EQ(Lines(f), (QStringList{"Parts list+", "ch_1.jpg+", "ch_1.jpg+"}));
+    EXPECT_EQ(Lines(f), (QStringList{PartsListLine(), "ch_1.jpg+", "ch_1.jpg+"}));
     ClickPrint(f);
     EXPECT_EQ(kinds, (QStringList{"list", "ch_1.jpg", "ch_1.jpg"}));
 }
@@ -114,7 +125,7 @@ TEST_F(WydrukTest, ANameOfferedTwiceIsPrintedTwice) {
 TEST_F(WydrukTest, ThePartCardIsPrintedEvenWhenItsLineIsUnticked) {
     TWydrukForm* f = TWydrukForm::CREATECZESCI(owner.get(), "1", FolderFile(folder, "cphoto/none.jpg"));
     f->ShowModal();
-    EXPECT_EQ(Lines(f), QStringList{"Part specification+"});
+    EXPECT_EQ(Lines(f), QStringList{CardLine()});
     Untick(f, 0);
     ClickPrint(f);
     EXPECT_EQ(kinds, QStringList{"card"});
@@ -140,7 +151,7 @@ TEST_F(WydrukTest, ShowingAgainRebuildsTheListWithEveryLineTicked) {
     EXPECT_FALSE(f->isVisible());
     f->NAMESLIST << "ch_2.jpg";
     f->ShowModal();
-    EXPECT_EQ(Lines(f), (QStringList{"Parts list+", "ch_1.jpg+", "ch_2.jpg+"}));
+    EXPECT_EQ(Lines(f), (QStringList{PartsListLine(), "ch_1.jpg+", "ch_2.jpg+"}));
 }
 
 TEST_F(WydrukTest, AFailureEndsTheRunInTheExceptionReportAndTheDialogStaysUsable) {
@@ -195,6 +206,13 @@ TEST_F(WydrukTest, ThePreviewOffersZoomPrintAndCloseOnly) {
     const QSize twice = preview.findChild<QScrollArea*>("PagesArea")->widget()->sizeHint();
     EXPECT_GT(twice.width(), real.width() * 3 / 2);
     EXPECT_EQ(zoom->currentText(), "200%");
+    // Its own texts in the build's language.
+    EXPECT_EQ(preview.windowTitle(), texts::PreviewTitle());
+    EXPECT_EQ(preview.findChild<QPushButton*>("PrintButton")->text(), texts::PreviewPrint());
+    EXPECT_EQ(preview.findChild<QPushButton*>("CloseButton")->text(), texts::PreviewClose());
+    EXPECT_EQ(preview.findChild<QLabel*>("PageLabel")->text(), texts::PageCount(1));
+    EXPECT_EQ(zoom->itemText(0), texts::ZoomWholePage());
+    EXPECT_EQ(zoom->itemText(1), texts::ZoomPageWidth());
     QTest::mouseClick(preview.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
     EXPECT_FALSE(preview.isVisible());
 }

@@ -2,6 +2,7 @@
 // driven through the Load button of the group.
 #include "gui_fixture.h"
 
+#include "base/message_texts.h"
 #include "base/parametry.h"
 #include "update/rir_form.h"
 
@@ -151,7 +152,8 @@ TEST_F(PriceListWindowTest, AFileThatCannotBeReadReachesTheExceptionReport) {
     Load(broken);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].kind, msg::Kind::ExceptionReport);
-    EXPECT_TRUE(Boxes()[0].text.startsWith("Cannot read the price list " + QDir::toNativeSeparators(broken)))
+    EXPECT_TRUE(
+        Boxes()[0].text.startsWith(texts::PriceListUnreadable(QDir::toNativeSeparators(broken), QString())))
         << Boxes()[0].text.toStdString();
     EXPECT_EQ(PathEdit(), QDir::toNativeSeparators(broken));
     EXPECT_EQ(LogLines(), QStringList{QString()}); // cleared, and the header could not be read

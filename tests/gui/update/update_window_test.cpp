@@ -4,7 +4,9 @@
 
 #include "base/message_texts.h"
 #include "base/parametry.h"
+#include "text_parts.h"
 #include "update/rir_form.h"
+#include "update/table_merge.h"
 #include "update/update_worker.h"
 #include "update_package.h"
 
@@ -140,14 +142,14 @@ TEST_F(UpdateWindowTest, ARunDisablesLoadRefusesToCloseAndLogsUntilItsEnd) {
     EXPECT_EQ(Catalogue("select count(*) from urzadzenia"), "0");
 
     EXPECT_FALSE(CloseWindow());
-    EXPECT_EQ(BoxTexts(), std::vector<QString>{QStringLiteral("Update is running!")});
+    EXPECT_EQ(BoxTexts(), std::vector<QString>{texts::UpdateRunning()});
 
     WaitForIdle();
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), 1 + 2 + 10 * 6) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines[0], QString());
     EXPECT_EQ(lines[1], TLUM[text::PleaseWait]);
-    EXPECT_EQ(lines[2], QStringLiteral("1\\10 [producenci] Please wait ..."));
+    EXPECT_EQ(lines[2].toStdString(), update::TableHeadingLine(1, 10, "producenci"));
     EXPECT_EQ(lines.last(), QStringLiteral("OK! "));
     EXPECT_EQ(Catalogue("select count(*) from urzadzenia"), "1");
     EXPECT_TRUE(CloseWindow());
@@ -191,7 +193,7 @@ TEST_F(UpdateWindowTest, ATypedNameOfAMissingFileEndsTheRunWithNothingLogged) {
 struct EndCase {
     const char* name;
     std::function<std::string(const std::string& dir)> package;
-    const char* lastLineStart; // how the last log line starts
+    QString (*lastLineStart)(); // how the last log line starts
 };
 
 class UpdateWindowEnds : public UpdateWindowTest, public ::testing::WithParamInterface<EndCase> {};
@@ -202,8 +204,7 @@ TEST_P(UpdateWindowEnds, TheWindowReturnsToIdleWithTheReasonInTheLog) {
     rir_form->show();
     ClickLoad();
     WaitForIdle();
-    EXPECT_TRUE(LogLines().last().startsWith(QString::fromUtf8(c.lastLineStart)))
-        << LogLines().last().toStdString();
+    EXPECT_TRUE(LogLines().last().startsWith(c.lastLineStart())) << LogLines().last().toStdString();
     EXPECT_TRUE(CloseWindow());
     EXPECT_TRUE(Boxes().empty());
 }
@@ -211,19 +212,20 @@ TEST_P(UpdateWindowEnds, TheWindowReturnsToIdleWithTheReasonInTheLog) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, UpdateWindowEnds,
     ::testing::Values(
-        EndCase{"DamagedPackage",
-                [](const std::string& dir) {
-                    std::ofstream(dir + "bad.zip") << "PK but no zip";
-                    return dir + "bad.zip";
-                },
-                "Update package not loaded: The package is damaged"},
+        EndCase{
+            "DamagedPackage",
+            [](const std::string& dir) {
+                std::ofstream(dir + "bad.zip") << "PK but no zip";
+                return dir + "bad.zip";
+            },
+            [] { return texts::PackageNotLoaded(texts::PackageDamaged(TextMark)).section(TextMark, 0, 0); }},
         EndCase{
             "ZipSlip",
             [](const std::string& dir) {
                 demo::writeZip(dir + "slip.zip", {{"../../evil", demo::ZipEntry::Kind::File, "x", {}, {}}});
                 return dir + "slip.zip";
             },
-            "Update package not loaded: The package is refused"},
+            [] { return texts::PackageNotLoaded(texts::PackageRefused(QString())); }},
         EndCase{
             "ListedTableMissingInThePackage",
             [](const std::string& dir) {
@@ -235,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
                 demo::writeZip(dir + "partial.zip", {{"baza11.db", demo::ZipEntry::Kind::File, {}, db, {}}});
                 return dir + "partial.zip";
             },
-            "Update stopped by an error: Sqlite3Dataset2: no such table: czesci"}),
+            [] {
+                return texts::UpdateStopped(texts::DatabaseFailed("Sqlite3Dataset2: no such table: czesci"));
+            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file of the package that reaches for the catalogue's journal is not copied: its line reaches the

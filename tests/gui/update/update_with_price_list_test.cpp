@@ -4,6 +4,7 @@
 // leave it with the list's prices written over.
 #include "gui_fixture.h"
 
+#include "base/message_texts.h"
 #include "base/parametry.h"
 #include "update/rir_form.h"
 #include "update/update_pass.h"
@@ -165,7 +166,7 @@ TEST_F(UpdateWithPriceList, BothWriteTheCatalogueAtOnceAndBothResultsAreComplete
     EXPECT_EQ(updateLog.last(), QStringLiteral("OK! "));
     for (const QString& line : updateLog)
         EXPECT_FALSE(line.contains(QStringLiteral("locked")) ||
-                     line.startsWith(QStringLiteral("Update stopped")))
+                     line.startsWith(texts::UpdateStopped(QString())))
             << line.toStdString();
     const QStringList importLog = Lines("Memo2");
     ASSERT_EQ(importLog.size(), ListLines + 2);

@@ -1,6 +1,10 @@
 // The render-report tool from the outside: every sample template and every installation template
 // becomes a PDF whose pages, texts and pictures can be checked with poppler's tools.
+#include "base/parametry.h"
+#include "base/text_slots.h"
+#include "database.h"
 #include "generator.h"
+#include "language.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,21 @@ QStringList pictureSizes(const QString& pdf) {
             sizes << f[3] + u'x' + f[4];
     }
     return sizes;
+}
+
+// True when `words` stand in `text` as whole words ("Pos" is not found in "Positions").
+bool hasWords(const QString& text, const QString& words) {
+    return text.contains(QRegularExpression(QStringLiteral("(^|\\W)") + QRegularExpression::escape(words) +
+                                            QStringLiteral("($|\\W)")));
+}
+
+// The first column of every row of `sql`.
+QStringList column(Database& db, const std::string& sql) {
+    Statement st(db, sql);
+    QStringList values;
+    while (st.step())
+        values << QString::fromStdString(st.columnText(0));
+    return values;
 }
 
 class RenderReport : public ::testing::Test {
@@ -117,24 +136,44 @@ TEST_F(RenderReport, FillsTheInstallationTemplatesAsTheCatalogueDoes) {
     const QString inst = dir.filePath("inst/");
     db = inst + "baza11.db";
 
+    // What the catalogue fills in: the captions from the text table (whole words: the template's own
+    // texts hold some of them inside longer words), the device's name and its parts' codes.
+    Database catalogue(db.toStdString());
     ToolRun r = render(inst + "reps/SchematTab.lrf", {"--device", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QString text = pdfText(pdf);
-    for (const char* t : {"Parts list", "Pos", "Code", "Description", "Page 1 of"})
-        EXPECT_TRUE(text.contains(t)) << t;
+    for (text::Slot caption :
+         {text::DrawingPartsList, text::PosColumn, text::CodeColumn, text::DescriptionColumn})
+        EXPECT_TRUE(hasWords(text, TLUM[caption])) << TLUM[caption].toStdString();
+    const QStringList deviceTexts = column(
+        catalogue, "select description from urzadzenia where id_urzadzenia = 1 union all "
+                   "select c.code from czesci c join czesci_urzadzenia cu on cu.id_czesci = c.id_czesci "
+                   "join schematy_map m on m.id_czesci = c.id_czesci and m.id_schematy = cu.id_urzadzenia "
+                   "join producenci p on p.id_producenci = c.id_producenci where cu.id_urzadzenia = 1");
+    ASSERT_GE(deviceTexts.size(), 2);
+    for (const QString& t : deviceTexts)
+        EXPECT_TRUE(text.contains(t)) << t.toStdString();
+    EXPECT_TRUE(text.contains(demo::inLanguage("Page 1 of", "Strona 1 z"))); // the page numbers
 
     r = render(inst + "reps/Czesci.lrf", {"--part", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(pageCount(pdf), 1);
     text = pdfText(pdf);
-    for (const char* t : {"Part specification", "Price", "Producer", "Other devices with this part"})
-        EXPECT_TRUE(text.contains(t)) << t;
+    for (text::Slot caption : {text::PartCode, text::PartPrice, text::Producer, text::OtherDevices})
+        EXPECT_TRUE(hasWords(text, TLUM[caption])) << TLUM[caption].toStdString();
+    const QStringList partTexts =
+        column(catalogue,
+               "select code from czesci where id_czesci = 1 union all select u.description from urzadzenia u "
+               "join czesci_urzadzenia cu on cu.id_urzadzenia = u.id_urzadzenia where cu.id_czesci = 1");
+    ASSERT_GE(partTexts.size(), 2); // the code and at least one device that uses the part
+    for (const QString& t : partTexts)
+        EXPECT_TRUE(text.contains(t)) << t.toStdString();
     EXPECT_TRUE(pictureSizes(pdf).contains("240x180")); // the part's photo
 
     r = render(inst + "reps/SchematPicture.lrf", {"--drawing", "ch-2000_1.jpg"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     text = pdfText(pdf);
-    EXPECT_TRUE(text.contains("Exploded view"));
+    EXPECT_TRUE(text.contains(demo::inLanguage("Exploded view", "Schemat urządzenia"))); // the sheet's title
     EXPECT_TRUE(text.contains("ch-2000_1.jpg"));
     EXPECT_TRUE(pictureSizes(pdf).contains("1400x1000"));
 

@@ -2,8 +2,10 @@
 // converted and fitted, previews and direct prints.
 #include "report/report_dm.h"
 
+#include "base/message_texts.h"
 #include "base/messages.h"
 #include "base/parametry.h"
+#include "language.h"
 #include "report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -81,10 +83,12 @@ TEST_F(ReportDMTest, APartsListOfManyPartsRunsOverPagesWithHeadersOnEach) {
     int rows = 0;
     for (size_t p = 0; p < r.pages.size(); ++p) {
         const QStringList texts = r.pages[p].Texts();
-        EXPECT_TRUE(texts.contains("Parts list")) << p;
+        EXPECT_TRUE(texts.contains(TLUM[text::DrawingPartsList])) << p;
         EXPECT_TRUE(texts.contains("Convection heater CH-2000")) << p;
-        EXPECT_TRUE(texts.contains("Pos")) << p; // column captions repeated
-        EXPECT_TRUE(texts.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(r.pages.size()))) << p;
+        EXPECT_TRUE(texts.contains(TLUM[text::PosColumn])) << p; // column captions repeated
+        // The sample template's footer, in the build's language.
+        const QString pageOf = demo::inLanguage("Page %1 of %2", "Strona %1 z %2");
+        EXPECT_TRUE(texts.contains(pageOf.arg(p + 1).arg(r.pages.size()))) << p;
         rows += int(r.pages[p].ItemsNamed("RowCode").size());
     }
     EXPECT_EQ(rows, 150);
@@ -238,12 +242,12 @@ TEST_F(ReportDMTest, DirectPrintSendsEveryPageAndAFailedPreparationIsReported) {
                   "<Top Value=\"50\"/><Width Value=\"300\"/><Height Value=\"0\"/></Size></Object2>");
     dm.SCHOWSCHEMATTAB();
     EXPECT_EQ(catcher.printed.size(), 1u);
-    EXPECT_EQ(boxes, QStringList{"prepare report failed!"});
+    EXPECT_EQ(boxes, QStringList{texts::PrepareReportFailed()});
     dm.BPRINT = false;
     dm.SCHOWSCHEMATTAB();
     EXPECT_TRUE(catcher.previews.empty());
     ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes[1].contains("5000 pages")) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[1].contains(texts::ReportTooLong(5000))) << boxes[1].toStdString();
 }
 
 TEST_F(ReportDMTest, AMissingTemplateEndsTheRunNamingTheFile) {

@@ -4,6 +4,7 @@
 #include "update_package.h"
 
 #include "base/message_texts.h"
+#include "text_parts.h"
 
 #include <QTemporaryDir>
 
@@ -293,31 +294,31 @@ INSTANTIATE_TEST_SUITE_P(
                     [](UnpackTest& t, const fs::path&) {
                         return t.Zip({File("baza11.db", "db"), File("files/../../../outside/evil", "x")});
                     },
-                    "leads out"},
+                    Reason([] { return TextAfter(texts::EntryLeavesStaging(TextMark)); })},
         HostileCase{"AbsolutePath",
                     [](UnpackTest& t, const fs::path&) {
                         return t.Zip({File("baza11.db", "db"), File("/tmp/evil-update-entry", "x")});
                     },
-                    "absolute"},
+                    Reason([] { return TextAfter(texts::EntryIsAbsolute(TextMark)); })},
         HostileCase{"SymbolicLinkPointingOut",
                     [](UnpackTest& t, const fs::path& root) {
                         return t.Zip({File("baza11.db", "db"),
                                       {"files", ZipEntry::Kind::Symlink, {}, {}, (root / "outside").string()},
                                       File("files/evil", "x")});
                     },
-                    "symbolic link"},
+                    Reason([] { return TextAfter(texts::EntryIsSymbolicLink(TextMark)); })},
         HostileCase{"OversizedEntry",
                     [](UnpackTest& t, const fs::path&) {
                         return t.Zip({File("baza11.db", "db"), File("files/big", std::string(200000, 'a'))});
                     },
-                    "more than"},
+                    Reason([] { return TextBefore(texts::PackageTooLarge(1).replace(u'1', TextMark)); })},
         // Each file under the bound, together over it.
         HostileCase{
             "OversizedTogether",
             [](UnpackTest& t, const fs::path&) {
                 return t.Zip({File("a", std::string(60000, 'a')), File("b", std::string(60000, 'b'))});
             },
-            "more than"},
+            Reason([] { return TextBefore(texts::PackageTooLarge(1).replace(u'1', TextMark)); })},
         HostileCase{
             "TruncatedZip",
             [](UnpackTest& t, const fs::path&) {
@@ -325,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                 fs::resize_file(zip, fs::file_size(zip) - 30);
                 return zip;
             },
-            "damaged"},
+            Reason([] { return TextBefore(texts::PackageDamaged(TextMark)); })},
         HostileCase{"CorruptedData",
                     [](UnpackTest& t, const fs::path&) {
                         std::string data;
@@ -337,49 +338,52 @@ INSTANTIATE_TEST_SUITE_P(
                         f.write("\x55\xAA\x55\xAA\x55\xAA", 6);
                         return zip;
                     },
-                    "damaged", true},
+                    Reason([] { return TextBefore(texts::PackageDamaged(TextMark)); }), true},
         HostileCase{"NoZipAtAll",
                     [](UnpackTest&, const fs::path& root) {
                         WriteText(root / "package.zip", "This is a price list, not a package.\n");
                         return root / "package.zip";
                     },
-                    "damaged"},
+                    Reason([] { return TextBefore(texts::PackageDamaged(TextMark)); })},
         // Found by fuzzing: a name that is a file and also a folder on the way to another entry
         // failed as a file-system error while writing instead of being refused.
         HostileCase{"FileThenFolderOfTheSameName",
                     [](UnpackTest& t, const fs::path&) {
                         return t.Zip({File("files/fi", "a"), File("files/fi/ok.txt", "b")});
                     },
-                    "both a file and a folder"},
+                    Reason([] { return TextAfter(texts::EntryIsFileAndFolder(TextMark)); })},
         HostileCase{
             "FolderEntryThenFileOfTheSameName",
             [](UnpackTest& t, const fs::path&) {
                 return t.Zip({{"files/sub/", ZipEntry::Kind::Folder, {}, {}, {}}, File("files/sub", "b")});
             },
-            "both a file and a folder"},
+            Reason([] { return TextAfter(texts::EntryIsFileAndFolder(TextMark)); })},
         HostileCase{"EmptyFile",
                     [](UnpackTest&, const fs::path& root) {
                         WriteText(root / "package.zip", "");
                         return root / "package.zip";
                     },
-                    "damaged"}),
+                    Reason([] { return TextBefore(texts::PackageDamaged(TextMark)); })}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A ZIP file has no hard-link entries of its own (libarchive writes one as an empty file); an entry
 // that libarchive would give as a hard link is refused all the same.
 TEST(PackageEntries, HardLinksSymbolicLinksAndSpecialFilesAreRefused) {
     struct Case {
-        const char* name;
+        QString refusal;
         std::function<void(archive_entry*)> set;
     };
+    const QString name = QStringLiteral("files/x");
     const std::vector<Case> cases = {
-        {"hard link", [](archive_entry* e) { archive_entry_set_hardlink(e, "/etc/passwd"); }},
-        {"symbolic link",
+        {texts::EntryIsHardLink(name),
+         [](archive_entry* e) { archive_entry_set_hardlink(e, "/etc/passwd"); }},
+        {texts::EntryIsSymbolicLink(name),
          [](archive_entry* e) {
              archive_entry_set_filetype(e, AE_IFLNK);
              archive_entry_set_symlink(e, "/etc");
          }},
-        {"neither a file nor a folder", [](archive_entry* e) { archive_entry_set_filetype(e, AE_IFIFO); }},
+        {texts::EntryIsNoFileOrFolder(name),
+         [](archive_entry* e) { archive_entry_set_filetype(e, AE_IFIFO); }},
     };
     for (const Case& c : cases) {
         std::unique_ptr<archive_entry, void (*)(archive_entry*)> e(archive_entry_new(), archive_entry_free);
@@ -389,9 +393,9 @@ TEST(PackageEntries, HardLinksSymbolicLinksAndSpecialFilesAreRefused) {
         std::string relative;
         try {
             update::CheckedEntry(e.get(), relative);
-            ADD_FAILURE() << c.name << " not refused";
+            ADD_FAILURE() << c.refusal.toStdString() << " not refused";
         } catch (const PackageError& err) {
-            EXPECT_NE(std::string(err.what()).find(c.name), std::string::npos) << err.what();
+            EXPECT_EQ(err.what(), texts::PackageRefused(c.refusal).toStdString());
         }
     }
 }

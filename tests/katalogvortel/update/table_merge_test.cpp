@@ -2,6 +2,9 @@
 // and counters, statements that fail, and batches.
 #include "update/table_merge.h"
 
+#include "base/message_texts.h"
+#include "text_parts.h"
+
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -360,10 +363,12 @@ TEST_F(MergeTest, LogLinesExactly) {
     Package("'c', -1, 'y', 1", "czesci");
     ASSERT_EQ(Merge(), MergeEnd::Finished);
     const std::string dots(37, '.');
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           PleaseWait, "1\\2 [czesci] Please wait ...", "  Add    : 2", "  Update : 2",
-                           "  Delete : 1", "  Count  : 3", dots, "2\\2 [grupy] Please wait ...",
-                           "  Add    : 0", "  Update : 0", "  Delete : 0", "  Count  : 0", dots, "OK! "}));
+    // The lines' wording in both languages is checked with the catalogue's texts.
+    using namespace update;
+    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, TableHeadingLine(1, 2, "czesci"), AddLine(2),
+                                                 UpdateLine(2), DeleteLine(1), CountLine(3), dots,
+                                                 TableHeadingLine(2, 2, "grupy"), AddLine(0), UpdateLine(0),
+                                                 DeleteLine(0), CountLine(0), dots, "OK! "}));
     EXPECT_EQ(update::TableEndLine, dots);
 }
 
@@ -435,7 +440,7 @@ TEST_P(MergeWholeDatabaseFailure, EndsTheMergeWithTheErrorAndNoOk) {
     other.exec(GetParam().otherConnection);
     cat().exec(GetParam().merging);
     EXPECT_THROW(Merge(), DbError);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, "1\\1 [t] Please wait ..."}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, update::TableHeadingLine(1, 1, "t")}));
     other.exec("rollback; select 1");
     cat().exec("PRAGMA query_only = 0");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"'k'|1|'old'|1.0"}));
@@ -465,7 +470,7 @@ TEST_P(MergePrepareFailure, EndsTheMergeWithAnErrorAfterTheHeading) {
     cat().exec("insert into tabele values ('t')");
     pkg().exec("create table if not exists t2 (x)");
     EXPECT_THROW(Merge(), DbError);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, "1\\1 [t] Please wait ..."}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, update::TableHeadingLine(1, 1, "t")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -487,7 +492,7 @@ TEST_F(MergeTest, TableNamesAreQuotedAsIdentifiers) {
     Package("'k', 1, 'x', 1", "\"we\"\"ird table\"");
     ASSERT_EQ(Merge(), MergeEnd::Finished);
     EXPECT_EQ(Rows("we\"ird table"), (std::vector<std::string>{"'k'|1|'x'|1.0"}));
-    EXPECT_EQ(Lines()[1], "1\\1 [we\"ird table] Please wait ...");
+    EXPECT_EQ(Lines()[1], update::TableHeadingLine(1, 1, "we\"ird table"));
 }
 
 // ---- batches ----
@@ -523,7 +528,7 @@ TEST_F(MergeTest, StopCommitsTheBatchUnderWayAndLogsNoMore) {
     int asked = 0;
     EXPECT_EQ(Merge(o, [&asked] { return ++asked == 4; }), MergeEnd::Stopped);
     EXPECT_EQ(Rows().size(), 6u);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, "1\\1 [t] Please wait ..."}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, update::TableHeadingLine(1, 1, "t")}));
     // The rest comes with the next run.
     ASSERT_EQ(Merge(), MergeEnd::Finished);
     EXPECT_EQ(Counters(), CounterLines(4, 0, 0, 10));
@@ -595,8 +600,9 @@ TEST_F(MergeTest, AnyRowOrderRunAndBatchSizeGiveTheSameResult) {
     ASSERT_EQ(Merge(rowByRow), MergeEnd::Finished);
     const std::vector<std::string> expectedRows = Rows();
     const std::vector<std::string> expectedLines = Lines();
+    const std::string errorStart = TextBefore(texts::MergeError(TextMark, QString())).toStdString();
     ASSERT_GT(std::count_if(expectedLines.begin(), expectedLines.end(),
-                            [](const std::string& l) { return l.rfind("  Error  :", 0) == 0; }),
+                            [&](const std::string& l) { return l.rfind(errorStart, 0) == 0; }),
               0);
 
     const std::pair<size_t, int> variants[] = {{300, 7}, {size_t(64) << 20, 5000}};

@@ -2,6 +2,9 @@
 // trial (the pass killed at a random point, then loaded again).
 #include "update/update_pass.h"
 
+#include "base/message_texts.h"
+#include "text_parts.h"
+
 #include "database.h"
 #include "generator.h"
 #include "update_package.h"
@@ -119,7 +122,8 @@ TEST_F(PassTest, ARefusedPackageIsLoggedAndNothingIsCopiedOrMerged) {
     std::ofstream(root_ / "bad.zip") << "no zip";
     EXPECT_EQ(Run(root_ / "bad.zip"), PassEnd::Refused);
     ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_NE(lines_[0].find("damaged"), std::string::npos) << lines_[0];
+    EXPECT_NE(lines_[0].find(TextBefore(texts::PackageDamaged(TextMark)).toStdString()), std::string::npos)
+        << lines_[0];
 }
 
 TEST_F(PassTest, TheSamplePackageBringsItsDeviceKeepsPricesAndDeletes) {
@@ -133,10 +137,11 @@ TEST_F(PassTest, TheSamplePackageBringsItsDeviceKeepsPricesAndDeletes) {
     ASSERT_EQ(lines_.size(), 2u + 10 * 6);
     EXPECT_EQ(lines_.front(), PleaseWait);
     EXPECT_EQ(lines_.back(), "OK! ");
-    EXPECT_EQ(lines_[1], "1\\10 [producenci] Please wait ...");
-    EXPECT_EQ(lines_[7], "2\\10 [czesci] Please wait ...");
+    EXPECT_EQ(lines_[1], update::TableHeadingLine(1, 10, "producenci"));
+    EXPECT_EQ(lines_[7], update::TableHeadingLine(2, 10, "czesci"));
     EXPECT_EQ(std::vector<std::string>(lines_.begin() + 8, lines_.begin() + 12),
-              (std::vector<std::string>{"  Add    : 0", "  Update : 3", "  Delete : 0", "  Count  : 3"}));
+              (std::vector<std::string>{update::AddLine(0), update::UpdateLine(3), update::DeleteLine(0),
+                                        update::CountLine(3)}));
 
     EXPECT_EQ(
         Scalar(db, "select count(*) from urzadzenia where description='" + s.newDeviceDescription + "'"),
