@@ -287,6 +287,14 @@ TEST_F(OrderStoreTest, DeletingALineStoresTotalsAndRenumbersInOneStep) {
     EXPECT_EQ(lines(1), "1:a 2:c 3:d 4:e");
     EXPECT_EQ(header(1), "0 13 19.5 n");
 
+    // A row id of another order's line deletes nothing there.
+    addOrder(SqlValue::integer(2), 2, 4, 6.0);
+    addLine(2, 1, "x", 1.5, 4);
+    const std::string oidOfX = folder.scalar("select oid from zamowienie_e where code='x'");
+    order_store::DeleteLineAndRenumber(work, "1", QString::fromStdString(oidOfX));
+    EXPECT_EQ(lines(2), "1:x");
+    EXPECT_EQ(lines(1), "1:a 2:c 3:d 4:e");
+
     // A renumbering that fails takes the delete back with it.
     folder.exec(
         "create trigger keep before update of poz on zamowienie_e begin select raise(abort, 'locked'); end");
