@@ -18,7 +18,7 @@ public:
     bool CODECOND(const QString& code) const;
 };
 
-// The text table: 200 slots numbered from 1, read by name (TLUM[text::PartSpecification]); a slot
+// The text table: 200 slots numbered from 1, read by name (TLUM[text::PartCardButton]); a slot
 // holds at most 60 characters; an empty or unknown slot reads as the empty text.
 class TextTable {
 public:

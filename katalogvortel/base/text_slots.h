@@ -1,5 +1,5 @@
 #pragma once
-// The names of the text table's slots: TLUM[text::PartSpecification] reads slot 100. Names,
+// The names of the text table's slots: TLUM[text::PartCardButton] reads slot 100. Names,
 // numbers and the texts of both languages stand together in tlum_texts.inc.
 
 namespace text {

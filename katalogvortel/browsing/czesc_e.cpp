@@ -89,7 +89,7 @@ void Tczesc_e::SetCaptions() {
     ui->GroupBox2->setTitle(TLUM[text::Navigation]);
     ui->Button3->setText(TLUM[text::PreviousPart]);
     ui->Button4->setText(TLUM[text::NextPart]);
-    ui->GroupBox1->setTitle(TLUM[text::Specification]);
+    ui->GroupBox1->setTitle(TLUM[text::PartDataGroup]);
     ui->Label8->setText(TLUM[text::OtherDevicesWithThisPart]);
     ui->Button2->setText(TLUM[text::OrderPart]);
     ui->Button1->setText(TLUM[text::CancelWindow]);

@@ -597,7 +597,7 @@ void Tschemat_form::SetCaptions() {
     ui->Label1->setText(TLUM[text::DrawingPartsList]);
     ui->Label2->setText(TLUM[text::DrawingDescription]);
     ui->Button1->setText(TLUM[text::OtherDevicesWithThisPart]);
-    ui->Button2->setText(TLUM[text::PartSpecification]);
+    ui->Button2->setText(TLUM[text::PartCardButton]);
     ui->Button4->setText(TLUM[text::OrderPart]);
     ui->Button3->setText(TLUM[text::Printout]);
 }

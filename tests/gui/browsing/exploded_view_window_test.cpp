@@ -133,7 +133,7 @@ TEST_F(ExplodedView, OpeningShowsTheDeviceNameCaptionsAndTheFirstRowInThePanel) 
         const char* button;
         text::Slot caption;
     } buttons[] = {{"Button1", text::OtherDevicesWithThisPart},
-                   {"Button2", text::PartSpecification},
+                   {"Button2", text::PartCardButton},
                    {"Button4", text::OrderPart},
                    {"Button3", text::Printout}};
     for (const auto& b : buttons)
