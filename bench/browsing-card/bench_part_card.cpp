@@ -90,12 +90,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
 
-    char pattern[] = "/tmp/bench-part-card-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("bench-part-card: mkdtemp");
+    const std::string dir = bench::makeScratchFolder("bench-part-card");
+    if (dir.empty())
         return 1;
-    }
-    const std::string dir = pattern;
     auto t = Clock::now();
     if (!bench::generateInChild(dir, size, "bench-part-card")) {
         std::fprintf(stderr, "bench-part-card: generating the catalogue failed\n");

@@ -74,12 +74,9 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[i + 1]));
     }
 
-    char pattern[] = "/tmp/bench-parts-search-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("bench-parts-search: mkdtemp");
+    const std::string dir = bench::makeScratchFolder("bench-parts-search");
+    if (dir.empty())
         return 1;
-    }
-    const std::string dir = pattern;
     auto t = Clock::now();
     if (!bench::generateInChild(dir, {parts, devices}, "bench-parts-search")) {
         std::fprintf(stderr, "bench-parts-search: generating the catalogue failed\n");

@@ -118,12 +118,9 @@ int main(int argc, char** argv) {
     const bench::CatalogueSize size = bench::catalogueSizeFrom(argc, argv);
     const int parts = size.parts, devices = size.devices;
 
-    char pattern[] = "/tmp/bench-dataset-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        std::perror("bench-dataset: mkdtemp");
+    const std::string dir = bench::makeScratchFolder("bench-dataset");
+    if (dir.empty())
         return 1;
-    }
-    const std::string dir = pattern;
     const std::string db = (fs::path(dir) / "baza11.db").string();
 
     // The catalogue is generated in a child process, so that the generator's memory does not count

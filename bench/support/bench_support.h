@@ -32,6 +32,17 @@ inline CatalogueSize catalogueSizeFrom(int argc, char** argv) {
     return size;
 }
 
+// A new folder /tmp/PROGRAM-XXXXXX for one run's files; empty (the reason printed) when it cannot be
+// made.
+inline std::string makeScratchFolder(const char* program) {
+    std::string pattern = std::string("/tmp/") + program + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror((std::string(program) + ": mkdtemp").c_str());
+        return {};
+    }
+    return pattern;
+}
+
 // Writes a catalogue without pictures into `dir` from a child process; false when that failed.
 inline bool generateInChild(const std::string& dir, CatalogueSize size, const char* program) {
     const pid_t child = fork();

@@ -3,6 +3,7 @@
 #include "browsing/part_card.h"
 #include "browsing/picture_file.h"
 #include "catalogue_rows.h"
+#include "picture_fixtures.h"
 #include "program_folder.h"
 
 #include <QDir>
@@ -175,20 +176,11 @@ TEST(PartCardPhoto, AFullPageScanIsReadAndAnOversizedPictureIsRefused) {
     }
     EXPECT_EQ(LoadJpegPicture(scan).size(), QSize(4960, 7016));
 
-    QImage small(8, 8, QImage::Format_RGB32);
-    small.fill(Qt::gray);
+    const QByteArray bytes = JpegClaimingSize(20000, 20000);
+    ASSERT_FALSE(bytes.isEmpty());
     const QString huge = folder.path() + "huge.jpg";
-    ASSERT_TRUE(small.save(huge, "JPG"));
     QFile f(huge);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-    ASSERT_GT(sof, 0);
-    for (qsizetype at : {sof + 5, sof + 7}) { // height, then width, big-endian
-        bytes[at] = char(20000 >> 8);
-        bytes[at + 1] = char(20000 & 0xFF);
-    }
-    f.seek(0);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
     try {

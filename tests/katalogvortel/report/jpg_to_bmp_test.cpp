@@ -3,6 +3,8 @@
 
 #include "base/message_texts.h"
 
+#include "picture_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -86,19 +88,8 @@ TEST(JpgToBmp, AScanOfAFullPageIsReadAndAnOversizedPictureIsRefusedByName) {
     picture.LoadPicture(out);
     EXPECT_EQ(picture.picture.size(), QSize(4960, 7016));
 
-    // A small JPEG whose frame header says 20000 x 20000.
-    QImage small(8, 8, QImage::Format_RGB32);
-    small.fill(Qt::gray);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(small.save(&buffer, "JPG"));
-    QByteArray bytes = buffer.data();
-    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-    ASSERT_GT(sof, 0);
-    for (qsizetype at : {sof + 5, sof + 7}) { // height, then width, big-endian
-        bytes[at] = char(20000 >> 8);
-        bytes[at + 1] = char(20000 & 0xFF);
-    }
+    const QByteArray bytes = JpegClaimingSize(20000, 20000);
+    ASSERT_FALSE(bytes.isEmpty());
     const QString huge = dir.filePath("huge.jpg");
     QFile f(huge);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
