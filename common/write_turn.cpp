@@ -138,12 +138,29 @@ WriteTurn::~WriteTurn() {
     queue_->advance();
 }
 
+namespace {
+// The writers waiting in `queue`, besides the one served. Called with the mutex held.
+int waitingIn(const WriteTurn::Queue& queue) {
+    const std::uint64_t queued = queue.nextTicket - queue.serving;
+    const std::uint64_t gone = queue.abandoned.size();
+    return queued > gone ? int(queued - gone) - 1 : 0; // the one served writes
+}
+} // namespace
+
 int WriteTurn::Waiting(const std::string& databaseFile) {
     const std::shared_ptr<Queue> queue = queueOf(databaseFile);
     std::lock_guard<std::mutex> lock(queue->mutex);
-    const std::uint64_t queued = queue->nextTicket - queue->serving;
-    const std::uint64_t gone = queue->abandoned.size();
-    return queued > gone ? int(queued - gone) - 1 : 0; // the one served writes
+    return waitingIn(*queue);
+}
+
+bool WriteTurn::OthersWaiting() const {
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    return waitingIn(*queue_) > 0;
+}
+
+bool WriteTurn::OtherWriterLately() const {
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    return Clock::now() < queue_->otherWriterUntil;
 }
 
 void WriteTurn::NoteOtherWriter() {

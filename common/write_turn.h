@@ -39,6 +39,10 @@ public:
 
     // How many writers wait for their turn at `databaseFile` now.
     static int Waiting(const std::string& databaseFile);
+    // While this turn is held: whether another writer waits for its turn at the file, and whether a
+    // writer of another program has been met lately. A writer that holds its turn long asks both.
+    bool OthersWaiting() const;
+    bool OtherWriterLately() const;
 
     // How long a turn leaves the file free after one that held it for `held`.
     static std::chrono::microseconds PauseAfter(std::chrono::microseconds held, bool otherWriterLately);
@@ -62,6 +66,10 @@ public:
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
     void commit();
+
+    // See WriteTurn: another writer of this program waits, a writer of another program was met.
+    bool OthersWaiting() const { return turn_.OthersWaiting(); }
+    bool OtherWriterLately() const { return turn_.OtherWriterLately(); }
 
 private:
     WriteTurn turn_; // given up after the transaction has ended

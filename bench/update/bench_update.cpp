@@ -178,12 +178,15 @@ int main(int argc, char** argv) {
         return childMain(argv[2], argv[3]);
     // --shuffled: the package rows in a random order instead of the manufacturer's table order.
     bool shuffled = false;
+    bool keep = false; // --keep: the generated files stay, for profiling one variant alone
     int rows = DefaultRows;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--shuffled") == 0)
             shuffled = true;
         else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
             rows = std::max(1000, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--keep") == 0)
+            keep = true;
     }
     const int deletes = std::min(Deletes, rows / 10);
 
@@ -238,6 +241,9 @@ int main(int argc, char** argv) {
         status = 1;
     }
     std::error_code ec;
-    fs::remove_all(root, ec);
+    if (keep)
+        std::printf("generated files kept in %s\n", templ.string().c_str());
+    else
+        fs::remove_all(root, ec);
     return status;
 }

@@ -7,11 +7,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace update {
@@ -102,13 +106,14 @@ std::string rowIdName(Database& db, const std::string& table) {
     return {};
 }
 
-// The keys of a catalogue table with their rows: an open-addressing hash table over one block of
-// entries and one text of all keys, so that half a million keys cost a few allocations. A removed
-// key stays as an entry marked absent and comes back when it is added again.
+// The keys of a catalogue table with their rows: an open-addressing hash table over blocks of entries
+// and one text of all keys, so that a million keys cost a few allocations, and growing never holds
+// the entries twice. A removed key stays as an entry marked absent and comes back, in the same entry,
+// when it is added again; so an entry number found once names the key for good.
 class KeyIndex {
 public:
+    // Room for `keys` keys without rehashing.
     void reserve(size_t keys) {
-        entries_.reserve(keys);
         size_t wanted = 16;
         while (wanted < keys * 2)
             wanted <<= 1;
@@ -116,22 +121,30 @@ public:
             rehash(wanted);
     }
 
+    // The entry number of the key (from 1), present or not; 0 when the key never was in the index.
+    std::uint32_t entryOf(std::string_view key) const {
+        return slots_.empty() ? 0 : slotOf(key, hashOf(key));
+    }
+    // The rows of an entry, or null while its key is absent.
+    KeyRows* rowsOf(std::uint32_t entry) {
+        Entry& e = at(entry);
+        return e.present ? &e.rows : nullptr;
+    }
+
     KeyRows* find(std::string_view key) {
-        if (slots_.empty())
-            return nullptr;
-        const std::uint32_t at = slotOf(key, hashOf(key));
-        return at && entries_[at - 1].present ? &entries_[at - 1].rows : nullptr;
+        const std::uint32_t at = entryOf(key);
+        return at ? rowsOf(at) : nullptr;
     }
 
     // The rows of the key, made (or brought back) empty when the key was absent: then `added`.
     KeyRows& insert(std::string_view key, bool& added) {
-        if ((entries_.size() + 1) * 2 > slots_.size())
+        if ((count_ + 1) * 2 > slots_.size())
             rehash(std::max<size_t>(16, slots_.size() * 2));
         const std::uint64_t hash = hashOf(key);
         size_t i = hash & (slots_.size() - 1);
-        while (const std::uint32_t at = slots_[i]) {
-            Entry& e = entries_[at - 1];
-            if (e.hash == hash && keyOf(e) == key) {
+        while (const std::uint32_t n = slots_[i]) {
+            Entry& e = at(n);
+            if (e.hash == std::uint32_t(hash) && keyOf(e) == key) {
                 added = !e.present;
                 if (added)
                     e.rows = KeyRows();
@@ -140,26 +153,36 @@ public:
             }
             i = (i + 1) & (slots_.size() - 1);
         }
-        entries_.push_back({hash, keys_.size(), key.size(), KeyRows(), true});
+        if (count_ % BlockEntries == 0)
+            blocks_.emplace_back(new Entry[BlockEntries]);
+        Entry& e = at(std::uint32_t(++count_));
+        e = {keys_.size(), std::uint32_t(key.size()), true, std::uint32_t(hash), KeyRows()};
         keys_.append(key);
-        slots_[i] = std::uint32_t(entries_.size());
+        slots_[i] = std::uint32_t(count_);
         added = true;
-        return entries_.back().rows;
+        return e.rows;
     }
 
     void erase(std::string_view key) {
-        if (const std::uint32_t at = slots_.empty() ? 0 : slotOf(key, hashOf(key)))
-            entries_[at - 1].present = false;
+        if (const std::uint32_t entry = entryOf(key))
+            at(entry).present = false;
     }
 
 private:
     struct Entry {
-        std::uint64_t hash;
-        size_t offset; // in keys_
-        size_t length;
+        std::uint64_t offset; // in keys_
+        std::uint32_t length : 31;
+        std::uint32_t present : 1;
+        std::uint32_t hash; // its low half
         KeyRows rows;
-        bool present;
     };
+
+    static constexpr size_t BlockEntries = size_t(1) << 16;
+
+    Entry& at(std::uint32_t entry) { return blocks_[(entry - 1) / BlockEntries][(entry - 1) % BlockEntries]; }
+    const Entry& at(std::uint32_t entry) const {
+        return blocks_[(entry - 1) / BlockEntries][(entry - 1) % BlockEntries];
+    }
 
     static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
     std::string_view keyOf(const Entry& e) const {
@@ -169,26 +192,27 @@ private:
     // The entry number (from 1) of the key, or 0.
     std::uint32_t slotOf(std::string_view key, std::uint64_t hash) const {
         for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            const std::uint32_t at = slots_[i];
-            if (!at)
+            const std::uint32_t n = slots_[i];
+            if (!n)
                 return 0;
-            const Entry& e = entries_[at - 1];
-            if (e.hash == hash && keyOf(e) == key)
-                return at;
+            const Entry& e = at(n);
+            if (e.hash == std::uint32_t(hash) && keyOf(e) == key)
+                return n;
         }
     }
 
     void rehash(size_t count) {
         slots_.assign(count, 0);
-        for (size_t n = 0; n < entries_.size(); ++n) {
-            size_t i = entries_[n].hash & (count - 1);
+        for (size_t n = 1; n <= count_; ++n) {
+            size_t i = at(std::uint32_t(n)).hash & (count - 1); // the low half serves while count < 2^32
             while (slots_[i])
                 i = (i + 1) & (count - 1);
-            slots_[i] = std::uint32_t(n + 1);
+            slots_[i] = std::uint32_t(n);
         }
     }
 
-    std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    size_t count_ = 0;
     std::string keys_;
     std::vector<std::uint32_t> slots_;
 };
@@ -205,8 +229,9 @@ public:
         std::string_view text;
     };
     struct Row {
-        std::int64_t at = 0;      // local row id of the key when the run was read; none: after all others
+        std::int64_t at = 0;      // local row id of the key before the run; none: after all others
         std::uint32_t seq = 0;    // place in the package order within the run
+        std::uint32_t entry = 0;  // of the key in the key index before the run; 0: none
         std::uint64_t offset = 0; // of its cells
     };
 
@@ -224,8 +249,8 @@ public:
     }
 
     // Packs the current row of `st`.
-    void add(const Statement& st, int cols, std::int64_t at) {
-        rows_.push_back({at, std::uint32_t(rows_.size()), cells_.size()});
+    void add(const Statement& st, int cols) {
+        rows_.push_back({0, std::uint32_t(rows_.size()), 0, cells_.size()});
         sqlite3_stmt* h = st.handle();
         for (int c = 0; c < cols; ++c) {
             const int kind = sqlite3_column_type(h, c);
@@ -249,11 +274,14 @@ public:
                   [](const Row& a, const Row& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; });
     }
     const Row& row(size_t i) const { return rows_[i]; }
+    Row& row(size_t i) { return rows_[i]; }
 
-    // The cells of a row.
-    void read(const Row& row, std::vector<Cell>& out) const {
+    // The cells of a row, or its first `count` cells.
+    void read(const Row& row, std::vector<Cell>& out, size_t count = SIZE_MAX) const {
         size_t at = row.offset;
         for (Cell& cell : out) {
+            if (count-- == 0)
+                break;
             cell.kind = std::uint8_t(cells_[at++]);
             cell.text = {};
             if (cell.kind == SQLITE_INTEGER) {
@@ -349,42 +377,93 @@ public:
         prepare();
     }
 
+    ~TableMerge() { finishReading(); }
+    TableMerge(const TableMerge&) = delete;
+    TableMerge& operator=(const TableMerge&) = delete;
+
+    // Begins to read the package rows on a thread of its own, while this one reads the keys and
+    // then applies each run: the next run is read while the one before it is applied. Only the
+    // reading thread uses the package connection, and nothing else on it runs meanwhile.
+    void startReading(const MergeOptions& options) { readNext(options); }
+
     // Reads the catalogue table's keys; false when stopped.
     bool readIndex(const StopCheck& stop);
 
     // Merges the package rows; false when stopped at a batch boundary.
     bool run(const MergeOptions& options, const StopCheck& stop, MergeCounters& c) {
-        for (;;) {
-            if (!readRun(options, stop))
+        while (reading_.valid()) {
+            if (!awaitRun(stop))
                 return false;
-            if (run_.size() == 0)
+            if (run_->size() == 0)
                 return true;
+            if (!sourceDone_)
+                readNext(options);
+            placeRun();
             if (!applyRun(options, stop, c))
                 return false;
         }
+        return true;
     }
 
 private:
-    // Reads the next run of package rows; false when stopped (nothing of it is applied then).
-    bool readRun(const MergeOptions& options, const StopCheck& stop) {
-        run_.clear();
-        run_.reserve(options.runBytes + (size_t(1) << 16));
+    // Reads the next run of package rows into the buffer not being applied, on the reading thread.
+    void readNext(const MergeOptions& options) {
+        PackageRun& into = runs_[run_ == &runs_[0] ? 1 : 0];
+        reading_ =
+            std::async(std::launch::async, [this, &into, bytes = options.runBytes] { fill(into, bytes); });
+    }
+
+    // On the reading thread: packs package rows into `into` up to `bytes`, or until abandoned.
+    void fill(PackageRun& into, size_t bytes) {
+        into.clear();
+        into.reserve(bytes + (size_t(1) << 16));
         const int cols = int(names_.size());
-        const FieldType keyType = types_[size_t(keyCol_)];
-        std::string key;
-        while (!sourceDone_ && run_.bytes() < options.runBytes) {
+        while (!sourceDone_ && into.bytes() < bytes) {
             if (!source_.step()) {
                 sourceDone_ = true; // a step after the end would start the statement again
                 break;
             }
-            key = keyText(ReadCell(source_, keyCol_, keyType), keyType);
-            const KeyRows* found = index_.find(key);
-            run_.add(source_, cols, found ? found->first : std::numeric_limits<std::int64_t>::max());
-            if (stop && (run_.size() & 1023) == 0 && stop())
-                return false;
+            into.add(source_, cols);
+            if ((into.size() & 1023) == 0 && abandon_.load(std::memory_order_relaxed))
+                return;
         }
-        run_.sort();
+    }
+
+    // Waits for the run being read and makes it the one to apply; false when stopped meanwhile.
+    bool awaitRun(const StopCheck& stop) {
+        while (reading_.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+            if (stop && stop()) {
+                finishReading();
+                return false;
+            }
+        }
+        PackageRun* read = run_ == &runs_[0] ? &runs_[1] : &runs_[0];
+        reading_.get(); // what the reading threw
+        run_ = read;
         return true;
+    }
+
+    // Stops the reading thread, if it reads, and waits for it.
+    void finishReading() {
+        abandon_ = true;
+        if (reading_.valid())
+            reading_.wait();
+    }
+
+    // Looks the keys of the run up and sorts it: the rows of keys found locally in the order of
+    // their row ids, the others after them.
+    void placeRun() {
+        const FieldType keyType = types_[size_t(keyCol_)];
+        for (size_t i = 0; i < run_->size(); ++i) {
+            PackageRun::Row& row = run_->row(i);
+            run_->read(row, cells_, size_t(keyCol_) + 1);
+            const std::string key =
+                keyText(readPackageCell(cells_[size_t(keyCol_)], keyType, keyScratch_), keyType);
+            row.entry = index_.entryOf(key);
+            const KeyRows* found = row.entry ? index_.rowsOf(row.entry) : nullptr;
+            row.at = found ? found->first : std::numeric_limits<std::int64_t>::max();
+        }
+        run_->sort();
     }
 
     // Applies the rows of the run in batches; false when stopped at a batch boundary.
@@ -396,15 +475,19 @@ private:
         catalogue_.setWhileBusy(whileWaiting);
         size_t next = 0;
         try {
-            while (next < run_.size()) {
+            while (next < run_->size()) {
                 WriteTransaction batch(catalogue_, whileWaiting);
                 const auto start = std::chrono::steady_clock::now();
-                const auto length = batchLength(options);
+                const auto usual = batchLength(options);
+                const auto longest = std::max<std::chrono::steady_clock::duration>(
+                    usual, std::chrono::milliseconds(options.longestBatchMilliseconds));
                 int wrote = 0;
-                while (next < run_.size() && wrote < options.batchRows) {
-                    if (mergeRow(run_.row(next++), c))
+                for (int n = 1; next < run_->size() && wrote < options.batchRows; ++n) {
+                    if (mergeRow(run_->row(next++), c))
                         ++wrote;
-                    if (std::chrono::steady_clock::now() - start >= length)
+                    const auto elapsed = std::chrono::steady_clock::now() - start;
+                    if (elapsed >= usual &&
+                        (elapsed >= longest || (n % 64 == 0 && !mayGoOn(batch, options, stop))))
                         break;
                 }
                 const auto committing = std::chrono::steady_clock::now();
@@ -429,6 +512,29 @@ private:
         }
         catalogue_.setWhileBusy({});
         return true;
+    }
+
+    // Whether a batch that has gone on for its usual length may go on: while no other writer of this
+    // program waits for its turn, no writer of another program has been met lately, the pages it
+    // changed still fit the page cache (beyond it, SQLite would write them out under a lock that
+    // keeps every reader out until the commit) and no stop is asked for.
+    bool mayGoOn(const WriteTransaction& batch, const MergeOptions& options, const StopCheck& stop) {
+        if (batch.OthersWaiting() || batch.OtherWriterLately() || (stop && stop()))
+            return false;
+        const std::int64_t journal = journalBytes();
+        return journal >= 0 && journal < std::int64_t(options.cacheKiB) * 1024 / 4 * 3;
+    }
+
+    // The size of the catalogue's rollback journal: as large as the pages changed so far in the
+    // transaction, each written there before it is changed. -1 when unknown (another journal mode).
+    std::int64_t journalBytes() {
+        sqlite3_file* journal = nullptr;
+        if (sqlite3_file_control(catalogue_.handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) !=
+                SQLITE_OK ||
+            !journal || !journal->pMethods)
+            return -1;
+        sqlite3_int64 size = 0;
+        return journal->pMethods->xFileSize(journal, &size) == SQLITE_OK ? std::int64_t(size) : -1;
     }
 
     // How long a batch goes on: the batch time of the options, or four times as long as the last
@@ -510,7 +616,7 @@ private:
 
     // Merges a package row of the run; true when it ran a statement.
     bool mergeRow(const PackageRun::Row& row, MergeCounters& c) {
-        run_.read(row, cells_);
+        run_->read(row, cells_);
         const FieldType keyType = types_[size_t(keyCol_)];
         const CellReading keyCell = readPackageCell(cells_[size_t(keyCol_)], keyType, keyScratch_);
         const std::string key = keyText(keyCell, keyType);
@@ -520,7 +626,7 @@ private:
         ++c.count;
 
         bool wrote = false;
-        KeyRows* found = index_.find(key);
+        KeyRows* found = row.entry ? index_.rowsOf(row.entry) : index_.find(key);
         if (found) {
             if (version > localVersion(*found)) {
                 wrote = true;
@@ -584,8 +690,11 @@ private:
     std::vector<std::string> badVersions_;
     std::vector<std::pair<std::uint32_t, std::string>> failures_;
 
-    PackageRun run_;
-    bool sourceDone_ = false;
+    PackageRun runs_[2];
+    PackageRun* run_ = &runs_[0]; // the run being applied; the reading thread fills the other
+    bool sourceDone_ = false;     // the reading thread's while it reads
+    std::atomic<bool> abandon_{false};
+    std::future<void> reading_;
     std::chrono::steady_clock::duration lastCommit_{};
     std::vector<PackageRun::Cell> cells_;
     std::vector<std::string> scratch_;
@@ -615,7 +724,7 @@ bool TableMerge::readIndex(const StopCheck& stop) {
                         "Sqlite3Dataset3");
         if (count.step())
             index_.reserve(
-                size_t(std::max<std::int64_t>(0, std::min<std::int64_t>(count.columnInt(0), 1 << 26))));
+                size_t(std::max<std::int64_t>(0, std::min<std::int64_t>(count.columnInt(0), 1 << 22))));
     }
     std::optional<std::int64_t> after;
     for (;;) {
@@ -763,6 +872,7 @@ MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptio
         log(TableHeadingLine(n, total, table));
         MergeCounters counters;
         TableMerge merge(catalogue, package, table, log);
+        merge.startReading(options);
         if (!merge.readIndex(stop) || !merge.run(options, stop, counters))
             return MergeEnd::Stopped;
         log(AddLine(counters.add));

@@ -43,12 +43,17 @@ struct MergeOptions {
     // The first line of the log ("Please wait …" in the user's language).
     std::string pleaseWait;
     // A batch is committed after this many package rows that wrote or this many milliseconds,
-    // whichever comes first, so that the windows and the price-list import are never locked out for long;
-    // each batch waits for its write turn at the catalogue (write_turn.h). Where a commit takes long (a
-    // disk that syncs slowly) a batch goes on for four times as long as the last commit took, at most
-    // a second, so that syncing never takes most of the time.
-    int batchRows = 50000;
+    // whichever comes first, so that the windows and the price-list import are never locked out for
+    // long; each batch waits for its write turn at the catalogue (write_turn.h). Where a commit takes
+    // long (a disk that syncs slowly) a batch goes on for four times as long as the last commit took,
+    // at most a second, so that syncing never takes most of the time.
+    int batchRows = 1000000;
     int batchMilliseconds = 100;
+    // While no other writer of this program waits for its turn and no writer of another program has
+    // been met lately, a batch goes on past that, up to this long, as long as the pages it changed
+    // fit three quarters of the page cache: fewer commits, each page journaled and synced fewer
+    // times. Well inside the 5 s that another connection waits for the lock.
+    int longestBatchMilliseconds = 2000;
     // Package rows read ahead and applied in the order of the local row ids, in bytes of their values.
     size_t runBytes = size_t(32) << 20;
     // Page cache of the catalogue connection while it merges, in KiB: a batch then writes the file
