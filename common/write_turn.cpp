@@ -86,6 +86,10 @@ bool holdsHere(const WriteTurn::Queue* queue) {
 } // namespace
 
 microseconds WriteTurn::PauseAfter(microseconds held, bool otherWriterLately) {
+    // After a long turn the file stays free for longer than SQLite's own busy timeout sleeps between
+    // two tries: a writer of another program that waits that way gets in after at most one such turn.
+    if (held >= milliseconds(500))
+        return milliseconds(120);
     if (otherWriterLately)
         return std::clamp(held, microseconds(milliseconds(20)), microseconds(milliseconds(100)));
     return std::clamp(held / 8, microseconds(100), microseconds(milliseconds(10)));

@@ -13,7 +13,8 @@
 // (SQLite's own busy timeout sleeps up to 100 ms between two tries). So a turn does not follow the
 // last one at once: it leaves the file free for a fraction of the time the last one held it, and
 // for as long as the last one held it (at least 20 ms, at most 100 ms) while a writer of another
-// program has been met lately; such a writer's next try then finds the file free.
+// program has been met lately; after a turn of half a second or more, for 120 ms. Such a writer's
+// next try then finds the file free.
 #include <chrono>
 #include <functional>
 #include <memory>

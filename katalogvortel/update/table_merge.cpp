@@ -466,6 +466,13 @@ private:
         run_->sort();
     }
 
+    // The pages of the catalogue file that hold data, those of the transaction under way included,
+    // and how often the page cache had to write changed pages out before a commit.
+    struct PagesInUse {
+        std::int64_t pages = 0;
+        int spilled = 0;
+    };
+
     // Applies the rows of the run in batches; false when stopped at a batch boundary.
     bool applyRun(const MergeOptions& options, const StopCheck& stop, MergeCounters& c) {
         const auto whileWaiting = [&stop] {
@@ -481,13 +488,14 @@ private:
                 const auto usual = batchLength(options);
                 const auto longest = std::max<std::chrono::steady_clock::duration>(
                     usual, std::chrono::milliseconds(options.longestBatchMilliseconds));
+                const PagesInUse before = pagesInUse();
                 int wrote = 0;
                 for (int n = 1; next < run_->size() && wrote < options.batchRows; ++n) {
                     if (mergeRow(run_->row(next++), c))
                         ++wrote;
                     const auto elapsed = std::chrono::steady_clock::now() - start;
                     if (elapsed >= usual &&
-                        (elapsed >= longest || (n % 64 == 0 && !mayGoOn(batch, options, stop))))
+                        (elapsed >= longest || (n % 64 == 0 && !mayGoOn(batch, before, options))))
                         break;
                 }
                 const auto committing = std::chrono::steady_clock::now();
@@ -515,18 +523,24 @@ private:
     }
 
     // Whether a batch that has gone on for its usual length may go on: while no other writer of this
-    // program waits for its turn, no writer of another program has been met lately, the pages it
-    // changed still fit the page cache (beyond it, SQLite would write them out under a lock that
-    // keeps every reader out until the commit) and no stop is asked for.
-    bool mayGoOn(const WriteTransaction& batch, const MergeOptions& options, const StopCheck& stop) {
-        if (batch.OthersWaiting() || batch.OtherWriterLately() || (stop && stop()))
+    // program waits for its turn, no writer of another program has been met lately, and the pages
+    // it changed still fit three quarters of the page cache (beyond it, SQLite writes them out under
+    // a lock that keeps every reader out until the commit). The stop request is heard when the batch
+    // ends.
+    bool mayGoOn(const WriteTransaction& batch, const PagesInUse& before, const MergeOptions& options) {
+        if (batch.OthersWaiting() || batch.OtherWriterLately())
             return false;
         const std::int64_t journal = journalBytes();
-        return journal >= 0 && journal < std::int64_t(options.cacheKiB) * 1024 / 4 * 3;
+        const PagesInUse now = pagesInUse();
+        if (journal < 0 || now.spilled != before.spilled)
+            return false;
+        // Each page that held data is copied to the journal before it changes; a page added at the
+        // end or taken from the free list is not.
+        const std::int64_t changed = journal + (now.pages - before.pages) * pageSize_;
+        return changed < std::int64_t(options.cacheKiB) * 1024 / 4 * 3;
     }
 
-    // The size of the catalogue's rollback journal: as large as the pages changed so far in the
-    // transaction, each written there before it is changed. -1 when unknown (another journal mode).
+    // The size of the catalogue's rollback journal; -1 when unknown (another journal mode).
     std::int64_t journalBytes() {
         sqlite3_file* journal = nullptr;
         if (sqlite3_file_control(catalogue_.handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) !=
@@ -535,6 +549,16 @@ private:
             return -1;
         sqlite3_int64 size = 0;
         return journal->pMethods->xFileSize(journal, &size) == SQLITE_OK ? std::int64_t(size) : -1;
+    }
+
+    // See PagesInUse.
+    PagesInUse pagesInUse() {
+        PagesInUse p;
+        p.pages = pagesInUse_->step() ? pagesInUse_->columnInt(0) : 0;
+        pagesInUse_->reset(); // ends the read
+        int high = 0;
+        sqlite3_db_status(catalogue_.handle(), SQLITE_DBSTATUS_CACHE_SPILL, &p.spilled, &high, 0);
+        return p;
     }
 
     // How long a batch goes on: the batch time of the options, or four times as long as the last
@@ -561,6 +585,10 @@ private:
         insert_.emplace(catalogue_, "insert into " + t + " (" + cols + ") values (" + marks + ")");
         update_.emplace(catalogue_, "update " + t + " set " + sets + " where " + rowId_ + "=?");
         delete_.emplace(catalogue_, "delete from " + t + " where " + rowId_ + "=?");
+        pagesInUse_.emplace(catalogue_, "select (select page_count from pragma_page_count) - "
+                                        "(select freelist_count from pragma_freelist_count)");
+        Statement size(catalogue_, "PRAGMA page_size");
+        pageSize_ = size.step() ? size.columnInt(0) : 4096;
     }
 
     std::int64_t localVersion(const KeyRows& rows) const {
@@ -704,6 +732,8 @@ private:
     std::optional<Statement> insert_;
     std::optional<Statement> update_;
     std::optional<Statement> delete_;
+    std::optional<Statement> pagesInUse_;
+    std::int64_t pageSize_ = 4096;
 };
 
 // The keys are read in chunks of row ids, each chunk a read of its own, so that no read holds the

@@ -4,6 +4,7 @@
 
 #include "base/message_texts.h"
 #include "text_parts.h"
+#include "write_turn.h"
 
 #include <QTemporaryDir>
 
@@ -12,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using update::MergeCatalogue;
@@ -574,6 +577,78 @@ TEST_F(MergeTest, ABatchDoesNotLockOutAnotherConnectionForLong) {
     EXPECT_GE(writes, 6);
     EXPECT_EQ(Rows().size(), 300u);
     EXPECT_EQ(Rows().front(), "'k0'|1|'x'|2.0");
+}
+
+// While no other writer waits for its turn, a batch goes on past its usual length as long as the
+// pages it changed fit the page cache; a writer of this program that asks for its turn ends it.
+TEST_F(MergeTest, ABatchGoesOnWhileNoOneWaitsAndThePagesFitTheCache) {
+    struct Case {
+        const char* what;
+        int cacheKiB;
+        bool anotherAsks;
+        int commits; // at least; exactly when the batch went on to the end
+        bool exact;
+    };
+    const Case cases[] = {
+        {"no one waits, a large cache", 65536, false, 1, true},
+        {"no one waits, a cache of a few pages", 32, false, 2, false},
+        {"another writer asks for its turn", 65536, true, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cat().exec("drop table if exists t");
+        pkg().exec("drop table if exists t");
+        cat().exec("delete from tabele");
+        Table(Std, Std);
+        pkg().exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                   "insert into t select 'k' || i, 1, 'name ' || i, 1.5 from n");
+        int commits = 0;
+        sqlite3_commit_hook(
+            cat().handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+        MergeOptions o = Options();
+        o.batchMilliseconds = 0;
+        o.cacheKiB = c.cacheKiB;
+        // At the 500th row written, another writer of this program asks for its turn; once it has
+        // it, it counts the rows written.
+        struct Other {
+            std::string file;
+            bool asks = false;
+            int written = 0;
+            std::thread thread;
+            std::atomic<long> rowsWhenItsTurnCame{-1};
+        } other{cat().fileName(), c.anotherAsks};
+        sqlite3_update_hook(
+            cat().handle(),
+            [](void* p, int, const char*, const char*, sqlite3_int64) {
+                Other& o = *static_cast<Other*>(p);
+                if (!o.asks || ++o.written != 500)
+                    return;
+                o.thread = std::thread([&o] {
+                    WriteTurn turn(o.file);
+                    Database db(o.file);
+                    Statement st(db, "select count(*) from t");
+                    st.step();
+                    o.rowsWhenItsTurnCame = long(st.columnInt(0));
+                });
+                while (WriteTurn::Waiting(o.file) == 0)
+                    std::this_thread::yield();
+            },
+            &other);
+        ASSERT_EQ(Merge(o), MergeEnd::Finished);
+        if (other.thread.joinable())
+            other.thread.join();
+        sqlite3_commit_hook(cat().handle(), nullptr, nullptr);
+        sqlite3_update_hook(cat().handle(), nullptr, nullptr);
+        EXPECT_EQ(Rows().size(), 3000u);
+        if (c.exact)
+            EXPECT_EQ(commits, c.commits);
+        else
+            EXPECT_GE(commits, c.commits);
+        if (c.anotherAsks) {
+            EXPECT_GE(other.rowsWhenItsTurnCame, 500);
+            EXPECT_LT(other.rowsWhenItsTurnCame, 3000);
+        }
+    }
 }
 
 // The package rows in any order, read ahead in runs of any size and applied in batches of any size,

@@ -128,10 +128,14 @@ TEST(WriteTurn, PausesBetweenTurnsGrowWithTheLastTurnAndWithAnotherProgramsWrite
     using us = std::chrono::microseconds;
     EXPECT_EQ(WriteTurn::PauseAfter(us(0), false), us(100));
     EXPECT_EQ(WriteTurn::PauseAfter(us(40000), false), us(5000));
-    EXPECT_EQ(WriteTurn::PauseAfter(us(10000000), false), us(10000));
+    EXPECT_EQ(WriteTurn::PauseAfter(us(400000), false), us(10000));
     EXPECT_EQ(WriteTurn::PauseAfter(us(1000), true), us(20000));
     EXPECT_EQ(WriteTurn::PauseAfter(us(60000), true), us(60000));
-    EXPECT_EQ(WriteTurn::PauseAfter(us(10000000), true), us(100000));
+    EXPECT_EQ(WriteTurn::PauseAfter(us(400000), true), us(100000));
+    // A long turn, such as a merge batch that went on while no one waited: longer than SQLite's
+    // longest sleep between two tries of the lock.
+    EXPECT_EQ(WriteTurn::PauseAfter(us(500000), false), us(120000));
+    EXPECT_EQ(WriteTurn::PauseAfter(us(10000000), true), us(120000));
 }
 
 TEST(WriteTurn, AWriterThatGivesUpWaitingHoldsNoOneBack) {
