@@ -101,11 +101,18 @@ struct Result {
 
 Result runChild(const std::string& variant, const fs::path& dir) {
     const std::string self = progfolder::executablePath();
-    std::vector<std::string> args = {self,           "--variant",
-                                     variant,        dir.string(),
-                                     "--batch-rows", std::to_string(mergeOptions.batchRows),
-                                     "--batch-ms",   std::to_string(mergeOptions.batchMilliseconds),
-                                     "--run-mib",    std::to_string(mergeOptions.runBytes >> 20)};
+    std::vector<std::string> args = {self,
+                                     "--variant",
+                                     variant,
+                                     dir.string(),
+                                     "--batch-rows",
+                                     std::to_string(mergeOptions.batchRows),
+                                     "--batch-ms",
+                                     std::to_string(mergeOptions.batchMilliseconds),
+                                     "--run-mib",
+                                     std::to_string(mergeOptions.runBytes >> 20),
+                                     "--longest-batch-ms",
+                                     std::to_string(mergeOptions.longestBatchMilliseconds)};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -126,7 +133,8 @@ Result runChild(const std::string& variant, const fs::path& dir) {
     return r;
 }
 
-// "--batch-rows N", "--batch-ms N", "--run-mib N": the merge's options, for trying other sizes.
+// "--batch-rows N", "--batch-ms N", "--run-mib N", "--longest-batch-ms N": the merge's options, for
+// trying other sizes.
 void readMergeOptions(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--batch-rows") == 0)
@@ -135,6 +143,8 @@ void readMergeOptions(int argc, char** argv) {
             mergeOptions.batchMilliseconds = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--run-mib") == 0)
             mergeOptions.runBytes = size_t(std::atoi(argv[i + 1])) << 20;
+        else if (std::strcmp(argv[i], "--longest-batch-ms") == 0)
+            mergeOptions.longestBatchMilliseconds = std::atoi(argv[i + 1]);
     }
 }
 
@@ -221,10 +231,10 @@ int main(int argc, char** argv) {
         const double set = median(setTimes);
         std::printf("medians of %d interleaved rounds, each variant in a process of its own\n", Rounds);
         std::printf(
-            "table merge (hash index, runs of %zu MiB applied in row-id order, batches of %d rows or %d "
-            "ms): %8.3f s = %.2f us a row, peak memory %6.1f MiB\n",
-            mergeOptions.runBytes >> 20, mergeOptions.batchRows, mergeOptions.batchMilliseconds, merge,
-            merge * 1e6 / rows, mergePeak);
+            "table merge (hash index, runs of %zu MiB read ahead and applied in row-id order, batches of %d "
+            "ms, up to %d ms while no one waits): %8.3f s = %.2f us a row, peak memory %6.1f MiB\n",
+            mergeOptions.runBytes >> 20, mergeOptions.batchMilliseconds,
+            mergeOptions.longestBatchMilliseconds, merge, merge * 1e6 / rows, mergePeak);
         std::printf(
             "set-based SQL (ATTACH, UPDATE ... FROM, INSERT ... SELECT, DELETE, one transaction): %8.3f s, "
             "peak memory %6.1f MiB\n",

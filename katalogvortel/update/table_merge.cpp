@@ -107,9 +107,9 @@ std::string rowIdName(Database& db, const std::string& table) {
 }
 
 // The keys of a catalogue table with their rows: an open-addressing hash table over blocks of entries
-// and one text of all keys, so that a million keys cost a few allocations, and growing never holds
-// the entries twice. A removed key stays as an entry marked absent and comes back, in the same entry,
-// when it is added again; so an entry number found once names the key for good.
+// and blocks of key texts, so that a million keys cost a few allocations, and growing never holds
+// the entries or the texts twice. A removed key stays as an entry marked absent and comes back, in the same
+// entry, when it is added again; so an entry number found once names the key for good.
 class KeyIndex {
 public:
     // Room for `keys` keys without rehashing.
@@ -156,8 +156,7 @@ public:
         if (count_ % BlockEntries == 0)
             blocks_.emplace_back(new Entry[BlockEntries]);
         Entry& e = at(std::uint32_t(++count_));
-        e = {keys_.size(), std::uint32_t(key.size()), true, std::uint32_t(hash), KeyRows()};
-        keys_.append(key);
+        e = {store(key), std::uint32_t(key.size()), true, std::uint32_t(hash), KeyRows()};
         slots_[i] = std::uint32_t(count_);
         added = true;
         return e.rows;
@@ -170,7 +169,7 @@ public:
 
 private:
     struct Entry {
-        std::uint64_t offset; // in keys_
+        const char* text; // in a block of key texts
         std::uint32_t length : 31;
         std::uint32_t present : 1;
         std::uint32_t hash; // its low half
@@ -185,9 +184,7 @@ private:
     }
 
     static std::uint64_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
-    std::string_view keyOf(const Entry& e) const {
-        return std::string_view(keys_).substr(e.offset, e.length);
-    }
+    std::string_view keyOf(const Entry& e) const { return std::string_view(e.text, e.length); }
 
     // The entry number (from 1) of the key, or 0.
     std::uint32_t slotOf(std::string_view key, std::uint64_t hash) const {
@@ -213,7 +210,29 @@ private:
 
     std::vector<std::unique_ptr<Entry[]>> blocks_;
     size_t count_ = 0;
-    std::string keys_;
+    // The key texts one after the other in blocks that never move; a key longer than a block has a
+    // block of its own.
+    const char* store(std::string_view key) {
+        constexpr size_t BlockBytes = size_t(1) << 20;
+        char* at = nullptr;
+        if (key.size() > BlockBytes) {
+            longKeys_.emplace_back(new char[key.size()]);
+            at = longKeys_.back().get();
+        } else {
+            if (keyBlocks_.empty() || key.size() > BlockBytes - keyBlockUsed_) {
+                keyBlocks_.emplace_back(new char[BlockBytes]);
+                keyBlockUsed_ = 0;
+            }
+            at = keyBlocks_.back().get() + keyBlockUsed_;
+            keyBlockUsed_ += key.size();
+        }
+        std::memcpy(at, key.data(), key.size());
+        return at;
+    }
+
+    std::vector<std::unique_ptr<char[]>> keyBlocks_;
+    size_t keyBlockUsed_ = 0; // of the last block
+    std::vector<std::unique_ptr<char[]>> longKeys_;
     std::vector<std::uint32_t> slots_;
 };
 
@@ -490,17 +509,27 @@ private:
                     usual, std::chrono::milliseconds(options.longestBatchMilliseconds));
                 const PagesInUse before = pagesInUse();
                 int wrote = 0;
+                bool wentOn = false;
                 for (int n = 1; next < run_->size() && wrote < options.batchRows; ++n) {
                     if (mergeRow(run_->row(next++), c))
                         ++wrote;
                     const auto elapsed = std::chrono::steady_clock::now() - start;
-                    if (elapsed >= usual &&
-                        (elapsed >= longest || (n % 64 == 0 && !mayGoOn(batch, before, options))))
+                    if (elapsed < usual)
+                        continue;
+                    if (elapsed >= longest)
                         break;
+                    // Past its usual length: asked at once, then every 64 rows.
+                    if (!wentOn || n % 64 == 0) {
+                        if (!mayGoOn(batch, before, options))
+                            break;
+                        wentOn = true;
+                    }
                 }
                 const auto committing = std::chrono::steady_clock::now();
                 batch.commit();
-                lastCommit_ = std::chrono::steady_clock::now() - committing;
+                // A batch that went on commits more pages: its commit says nothing of the disk.
+                if (!wentOn)
+                    lastCommit_ = std::chrono::steady_clock::now() - committing;
                 flushFailures();
                 if (stop && stop()) {
                     catalogue_.setWhileBusy({});

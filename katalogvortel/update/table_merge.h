@@ -55,7 +55,8 @@ struct MergeOptions {
     // times. Well inside the 5 s that another connection waits for the lock.
     int longestBatchMilliseconds = 2000;
     // Package rows read ahead and applied in the order of the local row ids, in bytes of their values.
-    size_t runBytes = size_t(32) << 20;
+    // Two runs are held at once: one applied while the next is read.
+    size_t runBytes = size_t(40) << 20;
     // Page cache of the catalogue connection while it merges, in KiB: a batch then writes the file
     // only when it commits, so other connections read on until then.
     int cacheKiB = 65536;
