@@ -100,6 +100,10 @@ void PointAt(const QString& folder) {
 int main(int argc, char** argv) {
     const bench::CatalogueSize size = bench::catalogueSizeFrom(argc, argv);
     const int parts = size.parts, devices = size.devices;
+    int rounds = 7;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
     KvApplication app(argc, argv);
     InitParametry();
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
     try {
         // 1. Every device of the large catalogue: the root group lists all groups.
         PointAt(largeDir);
-        Database largeDb(DatabasePath().toStdString());
+        Database largeDb(DatabasePath().toStdString(), true); // one thread, as the window's datasets
         urzadzenia_form->show(); // builds the tree; the root group becomes current
         const QString rootGroup = urzadzenia_form->RIR_ID_GRU;
         auto* listView = urzadzenia_form->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
@@ -152,7 +156,7 @@ int main(int argc, char** argv) {
         };
         listEvery();
         plainList();
-        const auto [ours, plain] = InterleavedMs(7, listEvery, plainList);
+        const auto [ours, plain] = InterleavedMs(rounds, listEvery, plainList);
         const int listed = urzadzenia_form->ILE_U;
         std::uint64_t listedHash = 1469598103934665603ull, plainHash = listedHash;
         for (int i = 0; i < listView->topLevelItemCount(); ++i)
@@ -164,7 +168,7 @@ int main(int argc, char** argv) {
                     qPrintable(rootGroup), listed, shown.size() / 2, listedHash == plainHash ? "yes" : "NO");
         if (listed != devices || listedHash != plainHash)
             rc = 1;
-        Report("wyp_liste, every device (medians of 7)", ours, plain);
+        Report("wyp_liste, every device (interleaved medians)", ours, plain);
         std::printf("  %.2f us a device; goal: ratio at most 1.5\n", ours * 1000.0 / std::max(1, listed));
 
         // 2. The sample device with the most drawings, then the most rectangles.
