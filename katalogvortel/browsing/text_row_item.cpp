@@ -9,7 +9,8 @@ TextRowItem::Text::Text(std::string_view utf8) {
     const auto [rest, error] = std::from_chars(utf8.data(), end, number);
     char again[24];
     const auto written = std::to_chars(again, again + sizeof again, number);
-    isNumber = error == std::errc() && rest == end && std::string_view(again, size_t(written.ptr - again)) == utf8;
+    isNumber =
+        error == std::errc() && rest == end && std::string_view(again, size_t(written.ptr - again)) == utf8;
     if (!isNumber)
         text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
