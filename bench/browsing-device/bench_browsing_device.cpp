@@ -2,12 +2,12 @@
 //  1. Listing every device of a catalogue of 5 000 devices and 100 000 parts into the device list
 //     (the statement, the list items and making the first device current), from the root group each
 //     time, against bare SQLite stepping the same statement and keeping the shown columns (name and
-//     id) in a vector; seven interleaved rounds, medians, the listed devices checked on both sides by
-//     a hash.
+//     id) in a vector; seven interleaved rounds (--rounds N), medians, the listed devices checked on
+//     both sides by a hash.
 //  2. Opening the exploded view of the sample installation's device with the most drawings and
 //     rectangles (parts list, rectangles, drawings decoded, show/close/show), against bare SQLite
 //     reading the same two statements plus decoding the same drawings with QImage.
-//   bench-browsing-device [--parts N] [--devices N]
+//   bench-browsing-device [--parts N] [--devices N] [--rounds N]
 #include "../support/bench_support.h"
 #include "app/app.h"
 #include "base/messages.h"
@@ -104,6 +104,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--rounds") == 0)
             rounds = std::max(1, std::atoi(argv[i + 1]));
+    // The large catalogue comes from a child process, so that the generator's time and memory stay out
+    // of the process that is measured.
+    QTemporaryDir large, sample;
+    const QString largeDir = large.path() + QDir::separator();
+    const QString sampleDir = sample.path() + QDir::separator();
+    auto t = Clock::now();
+    if (!bench::generateInChild(largeDir.toStdString(), size, "bench-browsing-device"))
+        return 1;
+    std::printf("large catalogue: %d parts, %d devices (no pictures), in %.1f s\n", parts, devices,
+                std::chrono::duration<double>(Clock::now() - t).count());
+
     qputenv("QT_QPA_PLATFORM", "offscreen");
     KvApplication app(argc, argv);
     InitParametry();
@@ -111,17 +122,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench-browsing-device: box: %s\n", qPrintable(box.text));
         return true;
     });
-
-    QTemporaryDir large, sample;
-    const QString largeDir = large.path() + QDir::separator();
-    const QString sampleDir = sample.path() + QDir::separator();
-    auto t = Clock::now();
-    demo::generate(demo::Options{largeDir.toStdString(), parts, devices, false});
+    t = Clock::now();
     demo::writeStartPicture(largeDir.toStdString());
     demo::writeNoPhotoPicture(largeDir.toStdString());
     demo::generate(demo::Options{sampleDir.toStdString()}); // the sample installation, with pictures
-    std::printf("catalogues: %d parts, %d devices (no pictures) and the sample installation, in %.1f s\n",
-                parts, devices, std::chrono::duration<double>(Clock::now() - t).count());
+    std::printf("the sample installation, in %.1f s\n",
+                std::chrono::duration<double>(Clock::now() - t).count());
 
     CreateWindows();
     int rc = 0;
