@@ -3,7 +3,7 @@
 //     (the statement, the list items and making the first device current), from the root group each
 //     time, against bare SQLite stepping the same statement and keeping the shown columns (name and
 //     id) in a vector; seven interleaved rounds (--rounds N), medians, the listed devices checked on
-//     both sides by a hash.
+//     both sides by a hash; then the same listing until the window has painted it.
 //  2. Opening the exploded view of the sample installation's device with the most drawings and
 //     rectangles (parts list, rectangles, drawings decoded, show/close/show), against bare SQLite
 //     reading the same two statements plus decoding the same drawings with QImage.
@@ -20,6 +20,7 @@
 #include "database.h"
 #include "generator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -176,6 +177,14 @@ int main(int argc, char** argv) {
             rc = 1;
         Report("wyp_liste, every device (interleaved medians)", ours, plain);
         std::printf("  %.2f us a device; goal: ratio at most 1.5\n", ours * 1000.0 / std::max(1, listed));
+        // The same listing until the window has painted it, as the user waits for it: the painting
+        // of the visible rows and the panel is about the same for any number of devices.
+        const auto listPainted = [&] {
+            listEvery();
+            QCoreApplication::processEvents();
+        };
+        const auto [painted, plainAgain] = InterleavedMs(rounds, listPainted, plainList);
+        Report("  the same until painted (interleaved medians)", painted, plainAgain);
 
         // 2. The sample device with the most drawings, then the most rectangles.
         std::vector<std::string> texts;
