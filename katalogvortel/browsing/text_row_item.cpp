@@ -3,20 +3,34 @@
 #include "base/kvwindow.h"
 
 #include <charconv>
+#include <cstring>
 
 TextRowItem::Text::Text(std::string_view utf8) {
     const char* end = utf8.data() + utf8.size();
     const auto [rest, error] = std::from_chars(utf8.data(), end, number);
     char again[24];
     const auto written = std::to_chars(again, again + sizeof again, number);
-    isNumber =
-        error == std::errc() && rest == end && std::string_view(again, size_t(written.ptr - again)) == utf8;
-    if (!isNumber)
-        text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (error == std::errc() && rest == end && std::string_view(again, size_t(written.ptr - again)) == utf8) {
+        kind = Kind::Number;
+    } else if (utf8.size() <= ShortBytes) {
+        kind = Kind::Short;
+        shortSize = std::uint8_t(utf8.size());
+        std::memcpy(shortText, utf8.data(), utf8.size());
+    } else {
+        longText = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
 }
 
 QString TextRowItem::Text::toString() const {
-    return isNumber ? QString::number(number) : text;
+    switch (kind) {
+    case Kind::Number:
+        return QString::number(number);
+    case Kind::Short:
+        return QString::fromUtf8(shortText, shortSize);
+    case Kind::Long:
+        break;
+    }
+    return longText;
 }
 
 TextRowItem::TextRowItem(std::string_view first, std::string_view second, int tipColumns)

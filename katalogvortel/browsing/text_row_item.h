@@ -18,11 +18,17 @@ public:
     QVariant data(int column, int role) const override;
 
 private:
-    // A text, or the whole number it spells exactly (no sign "+", no leading zero, no "-0").
+    // A text: the whole number it spells exactly (no sign "+", no leading zero, no "-0"), a short text
+    // kept in place as UTF-8, or a longer one as a string of its own.
     struct Text {
-        QString text;
+        enum class Kind : std::uint8_t { Number, Short, Long };
+        static constexpr size_t ShortBytes = 38;
+
         std::int64_t number = 0;
-        bool isNumber = false;
+        QString longText;
+        Kind kind = Kind::Long;
+        std::uint8_t shortSize = 0;
+        char shortText[ShortBytes];
 
         explicit Text(std::string_view utf8);
         QString toString() const;

@@ -394,11 +394,13 @@ TEST_F(DeviceWindow, TextsThatLookLikeNumbersShowAsTheyStand) {
     const Names looks = {"+5", "-0", "-9223372036854775808", "007", "12", "1e3", "9223372036854775808"};
     for (size_t k = 0; k < looks.size(); ++k)
         AddDevice(20 + int(k), 4, looks[k]);
+    AddDevice(30, 4, "Ściana grzewcza żółta");
     AddDescriptionRow(20, "0042", "-17");
     urzadzenia_form->show();
     Search("%");
     Names expected = looks;
-    for (const char* d : {"Convector CH-2000", "Fan heater FH-1", "Gas cabinet GC-20"})
+    for (const char* d :
+         {"Convector CH-2000", "Fan heater FH-1", "Gas cabinet GC-20", "Ściana grzewcza żółta"})
         expected.push_back(d);
     ASSERT_EQ(Devices(), expected);
     for (int row = 0; row < int(looks.size()); ++row) {
