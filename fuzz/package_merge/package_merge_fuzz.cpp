@@ -3,8 +3,8 @@
 // out of range; values the catalogue refuses. Read ahead in runs and applied in batches of any size
 // (chosen by the input), the merge ends as the package applied row by row ends: the same rows (a row
 // inserted may take another row id, as the runs insert in another order), the same log lines (the
-// failures of rows may come in another order) and counters; or both stop with an error (a version that is no whole number: the runs may meet another
-// such row first).
+// failures of rows may come in another order) and counters; or both stop with an error (a version that is no
+// whole number: the runs may meet another such row first).
 #include "fuzz_check.h"
 #include "update/table_merge.h"
 
@@ -114,9 +114,9 @@ Outcome merge(const fs::path& catalogueFile, Database& package, size_t runBytes,
     options.runBytes = runBytes;
     options.batchRows = batchRows;
     try {
-        o.finished = update::MergeCatalogue(catalogue, package, options,
-                                            [&](const std::string& l) { o.lines.push_back(l); }) ==
-                     update::MergeEnd::Finished;
+        o.finished = update::MergeCatalogue(catalogue, package, options, [&](const std::string& l) {
+                         o.lines.push_back(l);
+                     }) == update::MergeEnd::Finished;
         FUZZ_CHECK(o.finished, "a merge that nobody stops finishes");
     } catch (const DbError& e) {
         o.error = e.what();
@@ -164,8 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Statement insert(package, "insert into t values (?, ?, ?, ?)");
         for (int i = 0; i < packageRows; ++i) {
-            const SqlValue k = anyKey(in), v = anyVersion(in), n = anyValue(in, true),
-                           p = anyValue(in, true);
+            const SqlValue k = anyKey(in), v = anyVersion(in), n = anyValue(in, true), p = anyValue(in, true);
             insert.run({k, v, n, p});
         }
     }
