@@ -524,9 +524,11 @@ TEST_F(CarryOverTest, AFullDiskRollsBackTheBatchUnderWayAndTheNextRunCarriesTheR
     // Lines big enough that each needs a page of its own.
     makeDb("baza.db", kPreviousData + std::string("UPDATE zamowienie_e SET code = printf('%.3000c', 'x');"));
     makeDb("baza11.db", kCurrentData);
-    // After the first line went in, the file can grow no more.
+    // From the first line on the file can grow no more: the first line still fits into the table's
+    // empty page, the second needs a page of its own. (A console line is written once its row's group
+    // is about to go in or went in, so the hook sits at the first line, written before its row.)
     rir::TForm1* app = nullptr;
-    HookedConsole hooked("1 Uszczelka\n", [&] {
+    HookedConsole hooked("1 Filtr\n", [&] {
         Statement size(*app->DATASETNEW, "PRAGMA page_count");
         ASSERT_TRUE(size.step());
         app->DATASETNEW->exec("PRAGMA max_page_count = " + size.columnText(0));
