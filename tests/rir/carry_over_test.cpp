@@ -168,7 +168,15 @@ std::string wholeFile(const std::string& failure) {
 
 } // namespace
 
-class CarryOverTest : public WorkDirTest {};
+class CarryOverTest : public WorkDirTest {
+protected:
+    // An empty "baza.db" of the catalogue schema, and no "baza11.db".
+    static std::unique_ptr<Database> freshPreviousDb() {
+        fs::remove("baza.db");
+        fs::remove("baza11.db");
+        return makeDb("baza.db");
+    }
+};
 
 TEST_F(CarryOverTest, CopiesOrdersAndPricesAndASecondRunCopiesNothingTwice) {
     makeDb("baza.db", kPreviousData);
@@ -603,10 +611,8 @@ TEST_F(CarryOverTest, ManyLinesGoInTogetherAndEachRefusalShowsAtItsRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove("baza.db");
-        fs::remove("baza11.db");
         {
-            auto old = makeDb("baza.db");
+            auto old = freshPreviousDb();
             Transaction tx(*old);
             // Every tenth line has no price: its insert lists other columns than its neighbours'.
             Statement line(*old, "INSERT INTO zamowienie_e(oid, id_zamowienie, poz, code, cena, ilosc, nazwa)"
@@ -669,10 +675,8 @@ TEST_F(CarryOverTest, ManyPricesGoInTogetherAndTheLastPriceOfAPartHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove("baza.db");
-        fs::remove("baza11.db");
         {
-            auto old = makeDb("baza.db");
+            auto old = freshPreviousDb();
             Transaction tx(*old);
             Statement part(*old, "INSERT INTO czesci(id_czesci, description, price) VALUES (?1, ?2, ?3)");
             for (int k = 1; k <= n; ++k)
