@@ -282,11 +282,11 @@ SourceRows::SourceRows(Database& db, const std::string& sql, const std::string& 
         names_.push_back(st_.columnName(c));
         types_.push_back(fieldTypeOf(st_.declaredType(c)));
     }
-    storage_.assign(names_.size(), StorageUnknown);
+    cells_.assign(names_.size(), Cell{StorageUnknown, nullptr, 0});
 }
 
 bool SourceRows::Next() {
-    std::fill(storage_.begin(), storage_.end(), StorageUnknown);
+    std::fill(cells_.begin(), cells_.end(), Cell{StorageUnknown, nullptr, 0});
     return st_.step();
 }
 
@@ -299,16 +299,22 @@ int SourceRows::FieldIndex(const std::string& name) const {
 
 int SourceRows::storage(int col) const {
     // Taken before the value is first read: reading a value as text may change its reported type.
-    int& s = storage_[static_cast<size_t>(col)];
-    if (s == StorageUnknown)
-        s = sqlite3_column_type(st_.handle(), col);
-    return s;
+    Cell& cell = cells_[static_cast<size_t>(col)];
+    if (cell.storage == StorageUnknown)
+        cell.storage = sqlite3_column_type(st_.handle(), col);
+    return cell.storage;
 }
 
 std::string_view SourceRows::text(int col) const {
-    sqlite3_stmt* h = st_.handle();
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(h, col));
-    return t ? std::string_view(t, static_cast<size_t>(sqlite3_column_bytes(h, col))) : std::string_view();
+    Cell& cell = cells_[static_cast<size_t>(col)];
+    if (!cell.text) {
+        storage(col);
+        sqlite3_stmt* h = st_.handle();
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(h, col));
+        cell.text = t ? t : "";
+        cell.size = t ? static_cast<size_t>(sqlite3_column_bytes(h, col)) : 0;
+    }
+    return std::string_view(cell.text, cell.size);
 }
 
 bool SourceRows::IsNull(int col) const {
@@ -428,8 +434,30 @@ CarryTable::CarryTable(Database& db, std::string table, std::string owner)
     }
 }
 
-bool CarryTable::FIELDEXIST(std::optional<std::int64_t> rowId) const {
-    return rowId && rowIds_.count(*rowId) > 0;
+bool CarryTable::FIELDEXIST(std::optional<std::int64_t> rowId) {
+    if (!rowId)
+        return false;
+    if (ascending_) {
+        // Above every row id asked or carried so far: none of the carried rows.
+        if (!ceiling_ || *rowId > *ceiling_) {
+            ceiling_ = rowId;
+            return rowIds_.count(*rowId) > 0;
+        }
+        ascending_ = false;
+        rowIds_.insert(carried_.begin(), carried_.end());
+        carried_.clear();
+    }
+    return rowIds_.count(*rowId) > 0;
+}
+
+void CarryTable::carried(std::int64_t rowId) {
+    if (!ascending_) {
+        rowIds_.insert(rowId);
+        return;
+    }
+    carried_.push_back(rowId);
+    if (!ceiling_ || rowId > *ceiling_)
+        ceiling_ = rowId;
 }
 
 void CarryTable::usedColumns(const SourceRows& source, std::string& used) const {
@@ -494,7 +522,7 @@ std::string CarryTable::INSERTPW(const PendingRows& pending, size_t row, const S
         pending.values.bind(st, static_cast<int>(v - first) + 1, v);
     const std::string failure = runRefusable(st, db_); // a refused row: the next may go in
     if (failure.empty())
-        rowIds_.insert(db_.lastInsertRowId());
+        carried(db_.lastInsertRowId());
     return failure;
 }
 
@@ -505,7 +533,7 @@ std::exception_ptr CarryTable::insertAll(const PendingRows& pending, const Sourc
     if (!failure)
         for (const PendingRows::Row& r : pending.rows)
             if (r.rowId)
-                rowIds_.insert(*r.rowId);
+                carried(*r.rowId);
     return failure;
 }
 
@@ -725,10 +753,18 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
                 source.Capture(pending.values, c);
         return row;
     };
+    std::vector<std::int64_t> carriedOneByOne; // row ids that went in since the rows of this group were read
     const auto writeOne = [&](size_t row) {
-        if (destination.FIELDEXIST(pending.rows[row].rowId))
+        if (row == 0)
+            carriedOneByOne.clear();
+        const std::optional<std::int64_t> rowId = pending.rows[row].rowId;
+        // A row of the same group with the same row id may have gone in before it.
+        if (rowId &&
+            std::find(carriedOneByOne.begin(), carriedOneByOne.end(), *rowId) != carriedOneByOne.end())
             return;
         const std::string refused = destination.INSERTPW(pending, row, source);
+        if (refused.empty() && rowId)
+            carriedOneByOne.push_back(*rowId);
         if (!refused.empty()) {
             // A refused row is reported and the rest goes on, unless the failure took the batch
             // under way with it.

@@ -144,7 +144,13 @@ private:
     Statement st_;
     std::vector<std::string> names_;
     std::vector<FieldType> types_;
-    mutable std::vector<int> storage_; // storage class of each value of the current row, once asked
+    // Of each value of the current row, once asked: its storage class and its text.
+    struct Cell {
+        int storage;
+        const char* text;
+        size_t size;
+    };
+    mutable std::vector<Cell> cells_;
 };
 
 // Rows read from "baza.db" that wait to be written to "baza11.db" together, with the console lines
@@ -183,7 +189,7 @@ public:
     CarryTable(Database& db, std::string table, std::string owner);
 
     // Whether the table holds a row with this row id.
-    bool FIELDEXIST(std::optional<std::int64_t> rowId) const;
+    bool FIELDEXIST(std::optional<std::int64_t> rowId);
 
     // The columns whose value the copy of the current row of `source` takes (SourceRows::HoldsValue):
     // '1' for each, '0' for the others, in the source's column order.
@@ -206,7 +212,14 @@ private:
     Database& db_;
     std::string table_;
     std::string owner_;
+    void carried(std::int64_t rowId);
+
+    // The row ids the table held, and those carried once the source's row ids stopped ascending.
     std::unordered_set<std::int64_t> rowIds_;
+    // While they ascend, the rows carried are only listed: no row id asked later can be among them.
+    bool ascending_ = true;
+    std::optional<std::int64_t> ceiling_; // the largest row id asked or carried
+    std::vector<std::int64_t> carried_;
     std::string key_;
     std::map<std::string, std::unique_ptr<Statement>> inserts_;
 };
