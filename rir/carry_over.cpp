@@ -237,7 +237,8 @@ void CarriedValues::bind(Statement& target, int param, size_t i) const {
         break;
     }
     if (rc != SQLITE_OK)
-        throw DbError(std::string("cannot bind parameter ") + std::to_string(param) + ": " +
+        // The values are those read from "baza.db".
+        throw DbError(std::string("DATASETOLD: cannot bind parameter ") + std::to_string(param) + ": " +
                       sqlite3_errstr(rc));
 }
 
@@ -268,6 +269,25 @@ bool CarriedValues::mayMatchTheSame(size_t i, const CarriedValues& other, size_t
     const auto a = number(i);
     const auto b = other.number(j);
     return a && b && *a == *b;
+}
+
+// ---- statements for groups ----
+
+Statement& GroupStatements::get(const std::string& key, size_t rows, size_t fullRows,
+                                const std::function<std::unique_ptr<Statement>()>& make) {
+    const bool keep = rows <= KeptGroupRows || rows == fullRows;
+    if (keep) {
+        std::unique_ptr<Statement>& st = kept_[key];
+        if (!st)
+            st = make();
+        return *st;
+    }
+    if (!other_ || otherKey_ != key) {
+        other_.reset();
+        other_ = make();
+        otherKey_ = key;
+    }
+    return *other_;
 }
 
 // ---- source rows ----
@@ -480,30 +500,29 @@ Statement& CarryTable::insertFor(const std::string& used, size_t rows, const Sou
     key_ = used;
     key_ += ':';
     key_ += std::to_string(rows);
-    auto it = inserts_.find(key_);
-    if (it != inserts_.end())
-        return *it->second;
-    std::string names;
-    std::string row;
-    for (int c = 0; c < source.FieldCount(); ++c) {
-        if (used[static_cast<size_t>(c)] != '1')
-            continue;
-        if (!names.empty()) {
-            names += ',';
-            row += ',';
+    return inserts_.get(key_, rows, rowsPerInsert(used), [&] {
+        std::string names;
+        std::string row;
+        for (int c = 0; c < source.FieldCount(); ++c) {
+            if (used[static_cast<size_t>(c)] != '1')
+                continue;
+            if (!names.empty()) {
+                names += ',';
+                row += ',';
+            }
+            names += quoteIdentifier(source.FieldName(c));
+            row += '?';
         }
-        names += quoteIdentifier(source.FieldName(c));
-        row += '?';
-    }
-    std::string sql = "insert into " + quoteIdentifier(table_);
-    if (names.empty()) {
-        sql += " default values";
-    } else {
-        sql += " (" + names + ") values ";
-        for (size_t r = 0; r < rows; ++r)
-            sql += (r ? ",(" : "(") + row + ')';
-    }
-    return *inserts_.emplace(key_, std::make_unique<Statement>(db_, sql, owner_)).first->second;
+        std::string sql = "insert into " + quoteIdentifier(table_);
+        if (names.empty()) {
+            sql += " default values";
+        } else {
+            sql += " (" + names + ") values ";
+            for (size_t r = 0; r < rows; ++r)
+                sql += (r ? ",(" : "(") + row + ')';
+        }
+        return std::make_unique<Statement>(db_, sql, owner_);
+    });
 }
 
 std::string CarryTable::INSERTPW(const PendingRows& pending, size_t row, const SourceRows& source) {
@@ -623,6 +642,9 @@ void TForm1::STARTAKT() {
         return;
     out_ << "     Actualization Start\n";
     DATASETOLD = std::make_unique<Database>(PreviousDatabase);
+    // Read once from start to end: SQLite's default cache, not the catalogue's, so that the pages
+    // read are used again rather than each taking new memory.
+    DATASETOLD->exec("PRAGMA cache_size = -2000");
 
     carryRows("zamowienie", "select oid as oid,* from zamowienie", "     Order headers rewrite\n", "data",
               false);
@@ -846,16 +868,15 @@ void TForm1::carryPrices() {
 }
 
 std::exception_ptr TForm1::updatePrices(const PendingRows& pending) {
+    const size_t parts = pending.rows.size();
     const auto statement = [&]() -> Statement& {
-        std::unique_ptr<Statement>& st = priceUpdates_[pending.rows.size()];
-        if (!st) {
+        return priceUpdates_.get(std::to_string(parts), parts, GroupRows, [&] {
             std::string sql = "update czesci set price=v.column1 from (values ";
-            for (size_t p = 0; p < pending.rows.size(); ++p)
+            for (size_t p = 0; p < parts; ++p)
                 sql += p ? ",(?,?)" : "(?,?)";
-            st = std::make_unique<Statement>(*DATASETNEW, sql + ") as v where czesci.id_czesci=v.column2",
-                                             "DATASETNEW");
-        }
-        return *st;
+            return std::make_unique<Statement>(*DATASETNEW, sql + ") as v where czesci.id_czesci=v.column2",
+                                               "DATASETNEW");
+        });
     };
     return runWithAll(*DATASETNEW, statement, pending.values);
 }

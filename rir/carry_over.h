@@ -25,14 +25,16 @@ namespace rir {
 inline constexpr const char* PreviousDatabase = "baza.db";
 inline constexpr const char* CurrentDatabase = "baza11.db";
 
-// Rows written to "baza11.db" per transaction. A failure rolls back only the batch under way.
+// Rows read per transaction on "baza11.db". A failure rolls back only the batch under way. Each commit
+// waits for the disk (on a slow one up to a few hundred milliseconds), so a batch holds a few seconds'
+// work at most and one commit per table for an ordinary archive.
 inline constexpr int CommitBatchRows = 200000;
 
 // Rows written by one statement: the rows that wait go in together; when that fails, they go in one
 // by one, so that a refusal is reported at its own row. The console line of a row is written once
 // its group went in; at most PendingLines lines wait.
-inline constexpr size_t GroupRows = 256;
-inline constexpr size_t PendingLines = 1024;
+inline constexpr size_t GroupRows = 1024;
+inline constexpr size_t PendingLines = 4096;
 
 // Added to the message of a failure that concerns the whole of "baza11.db": the rows carried so far
 // are kept, and a new run copies exactly what is still missing.
@@ -181,6 +183,21 @@ struct PendingRows {
     std::string_view label(size_t row) const;
 };
 
+// Statements that write a group of rows, prepared once: for small and for full groups each is kept; of
+// the others (a group cut short, once per run of rows) only the last, so that few large ones are held.
+class GroupStatements {
+public:
+    static constexpr size_t KeptGroupRows = 64;
+    // The statement for `key`, made by `make` when missing; `fullRows`: the rows of a full group.
+    Statement& get(const std::string& key, size_t rows, size_t fullRows,
+                   const std::function<std::unique_ptr<Statement>()>& make);
+
+private:
+    std::map<std::string, std::unique_ptr<Statement>> kept_;
+    std::string otherKey_;
+    std::unique_ptr<Statement> other_;
+};
+
 // The destination side of one carried table in "baza11.db": the row ids it holds, read once, and
 // the insert statements, prepared once per set of columns that source rows fill and number of rows.
 class CarryTable {
@@ -221,7 +238,7 @@ private:
     std::optional<std::int64_t> ceiling_; // the largest row id asked or carried
     std::vector<std::int64_t> carried_;
     std::string key_;
-    std::map<std::string, std::unique_ptr<Statement>> inserts_;
+    GroupStatements inserts_;
 };
 
 // Transactions of at most CommitBatchRows rows: call rowDone() after each row; when it answers true,
@@ -300,10 +317,10 @@ private:
     StartProcess startProcess_;
     bool terminated_ = false;
     bool carryOverFailed_ = false;
-    std::string line_;                                          // console line being built
-    std::unique_ptr<Statement> priceUpdate_;                    // one part
-    CarriedValues priceId_;                                     // the id of the part being read
-    std::map<size_t, std::unique_ptr<Statement>> priceUpdates_; // by number of parts
+    std::string line_;                       // console line being built
+    std::unique_ptr<Statement> priceUpdate_; // one part
+    CarriedValues priceId_;                  // the id of the part being read
+    GroupStatements priceUpdates_;           // by number of parts
 };
 
 } // namespace rir

@@ -1,12 +1,13 @@
 // bench-rir: the carry-over as the user runs it, the built rir.exe started from a program folder of
-// its own with its console going to a file, against the best plain SQLite copy of the same data:
-// one process that ATTACHes "baza.db" to "baza11.db" and runs INSERT OR IGNORE ... SELECT for the
-// two order tables and UPDATE ... FROM for the prices.
+// its own with its console going to a file, against the best plain SQLite copy of the same data: one
+// process that ATTACHes "baza.db" to "baza11.db" and runs INSERT OR IGNORE ... SELECT for the two order
+// tables and UPDATE ... FROM for the prices. The plain copy runs twice: with a commit per table, the
+// commits rir makes (a failure in one table keeps the tables before it), and in one transaction.
 //
 // "baza.db" holds N order lines (--lines, 100 000 by default) in N/5 orders and N priced parts;
 // "baza11.db" the same parts with other prices and no orders. Every run takes fresh copies of the two
-// files; the two sides take turns (--rounds, 5 by default), each a process of its own whose wall time
-// and peak memory are measured. Both sides must leave the same rows (a hash of every value of the
+// files; the sides take turns (--rounds, 5 by default), each a process of its own whose wall time, CPU
+// time and peak memory are measured. All sides must leave the same rows (a hash of every value of the
 // three tables, with its storage class), and rir must write its console line for every row.
 #include "database.h"
 #include "schema.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -116,10 +118,14 @@ std::string columnList(Database& db, const std::string& table) {
     return list;
 }
 
-// The plain side, run in a process of its own in the working folder.
-void runSetBased() {
+// The plain side, run in a process of its own in the working folder: each statement a transaction of
+// its own (a commit per table, as rir makes them), or all three in one transaction.
+void runSetBased(bool oneTransaction) {
     Database db("baza11.db");
     db.exec("ATTACH DATABASE 'baza.db' AS old");
+    std::optional<Transaction> tx;
+    if (oneTransaction)
+        tx.emplace(db);
     for (const char* t : {"zamowienie", "zamowienie_e"}) {
         const std::string cols = columnList(db, t);
         db.exec(std::string("INSERT OR IGNORE INTO main.") + t + "(oid" + cols + ") SELECT oid" + cols +
@@ -127,6 +133,8 @@ void runSetBased() {
     }
     db.exec("UPDATE main.czesci SET price = o.price FROM old.czesci AS o"
             " WHERE o.price > 0 AND main.czesci.id_czesci = o.id_czesci");
+    if (tx)
+        tx->commit();
     db.exec("DETACH DATABASE old");
 }
 
@@ -164,6 +172,7 @@ std::uint64_t rowsHash(const fs::path& file) {
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system
     double peakMiB = 0;
     int status = -1;
 };
@@ -191,6 +200,8 @@ Run runProcess(const std::vector<std::string>& args, const fs::path& dir, const 
         return r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
@@ -219,13 +230,33 @@ int argValue(int argc, char** argv, const char* name, int fallback) {
     return fallback;
 }
 
+// One side of the comparison: its runs and what they left.
+struct Side {
+    explicit Side(const char* n) : name(n) {}
+    const char* name;
+    std::vector<double> seconds, cpu, peak;
+    std::uint64_t hash = 0;
+
+    void add(const Run& r, std::uint64_t rows) {
+        seconds.push_back(r.seconds);
+        cpu.push_back(r.cpuSeconds);
+        peak.push_back(r.peakMiB);
+        hash = rows;
+    }
+    void print(double perRow) const {
+        const double s = median(seconds);
+        std::printf("%-58s %8.3f s  %6.2f us/row  cpu %6.3f s  peak %6.1f MiB\n", name, s, s * perRow,
+                    median(cpu), *std::max_element(peak.begin(), peak.end()));
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--plain") == 0) {
+    if (argc == 3 && (std::strcmp(argv[1], "--plain") == 0 || std::strcmp(argv[1], "--plain-one") == 0)) {
         try {
             fs::current_path(argv[2]);
-            runSetBased();
+            runSetBased(std::strcmp(argv[1], "--plain-one") == 0);
             return 0;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "bench-rir (plain side): %s\n", e.what());
@@ -254,47 +285,46 @@ int main(int argc, char** argv) {
                     size.parts());
         generate(templ, size);
 
-        std::vector<double> carryTimes, setTimes, carryPeak, setPeak;
-        std::uint64_t carryHash = 0, setHash = 0;
+        Side carry{"rir.exe, console to a file (a commit per table)"};
+        Side perTable{"plain SQL, a commit per table"};
+        Side oneTx{"plain SQL, one transaction"};
         bool same = true, consoleComplete = true;
-        // The two sides take turns, so that both meet the same load of the machine.
+        // The sides take turns, so that all meet the same load of the machine.
         for (int r = 0; r < rounds; ++r) {
             freshCopy(templ, work);
-            const Run carry = runProcess({(prog / "rir.exe").string()}, work, console);
+            const Run run = runProcess({(prog / "rir.exe").string()}, work, console);
             bool sawException = false;
             const long long lines = countLines(console, sawException);
             // Four headings, the prices' heading and a line for every row.
-            if (carry.status != 0 || sawException || lines != size.rows() + 5) {
+            if (run.status != 0 || sawException || lines != size.rows() + 5) {
                 consoleComplete = false;
-                std::printf("rir: status %d, %lld console lines (expected %lld)%s\n", carry.status, lines,
+                std::printf("rir: status %d, %lld console lines (expected %lld)%s\n", run.status, lines,
                             size.rows() + 5, sawException ? ", with an exception report" : "");
             }
-            carryHash = rowsHash(work / "baza11.db");
-            carryTimes.push_back(carry.seconds);
-            carryPeak.push_back(carry.peakMiB);
-
-            freshCopy(templ, work);
-            const Run set = runProcess({self, "--plain", work.string()}, work, root / "plain.txt");
-            if (set.status != 0)
-                throw std::runtime_error("the plain side failed");
-            setHash = rowsHash(work / "baza11.db");
-            setTimes.push_back(set.seconds);
-            setPeak.push_back(set.peakMiB);
-            same = same && carryHash == setHash;
+            carry.add(run, rowsHash(work / "baza11.db"));
+            for (Side* plain : {&perTable, &oneTx}) {
+                freshCopy(templ, work);
+                const Run p = runProcess({self, plain == &oneTx ? "--plain-one" : "--plain", work.string()},
+                                         work, root / "plain.txt");
+                if (p.status != 0)
+                    throw std::runtime_error("the plain side failed");
+                plain->add(p, rowsHash(work / "baza11.db"));
+                same = same && plain->hash == carry.hash;
+            }
         }
-        const double carry = median(carryTimes);
-        const double set = median(setTimes);
         const double perRow = 1e6 / static_cast<double>(size.rows());
         std::printf("%d lines, %d orders, %d prices (%lld rows); medians of %d interleaved rounds\n",
                     size.lines, size.orders(), size.parts(), size.rows(), rounds);
-        std::printf("rir.exe, console to a file:      %8.3f s  %6.2f us/row  peak %6.1f MiB\n", carry,
-                    carry * perRow, *std::max_element(carryPeak.begin(), carryPeak.end()));
-        std::printf("plain SQL (ATTACH, INSERT OR IGNORE ... SELECT, UPDATE ... FROM):\n"
-                    "                                  %8.3f s  %6.2f us/row  peak %6.1f MiB\n",
-                    set, set * perRow, *std::max_element(setPeak.begin(), setPeak.end()));
-        std::printf("ratio: %.2f (goal: at most 1.5)\n", carry / set);
+        std::printf(
+            "plain SQL: ATTACH \"baza.db\"; INSERT OR IGNORE ... SELECT (orders, lines), UPDATE ... FROM\n");
+        for (const Side* side : {&carry, &perTable, &oneTx})
+            side->print(perRow);
+        std::printf(
+            "ratio to plain with a commit per table: %.2f; to plain in one transaction: %.2f (goal: at most "
+            "1.5)\n",
+            median(carry.seconds) / median(perTable.seconds), median(carry.seconds) / median(oneTx.seconds));
         std::printf("same rows (hash %016llx): %s; console complete: %s\n",
-                    static_cast<unsigned long long>(carryHash), same ? "yes" : "NO",
+                    static_cast<unsigned long long>(carry.hash), same ? "yes" : "NO",
                     consoleComplete ? "yes" : "NO");
         if (!same || !consoleComplete)
             status = 1;

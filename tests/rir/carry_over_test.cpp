@@ -595,7 +595,8 @@ TEST_F(CarryOverTest, AFailureRollsBackOnlyTheBatchUnderWay) {
 // row still shows on the console in its place, each refusal right after its row, and the table ends
 // as if each row had gone in alone.
 TEST_F(CarryOverTest, ManyLinesGoInTogetherAndEachRefusalShowsAtItsRow) {
-    const int n = static_cast<int>(2 * rir::GroupRows) + 40;
+    const int g = static_cast<int>(rir::GroupRows);
+    const int n = 2 * g + 40;
     struct Case {
         const char* name;
         std::set<int> refused; // another line holds the same code in "baza11.db"
@@ -605,7 +606,7 @@ TEST_F(CarryOverTest, ManyLinesGoInTogetherAndEachRefusalShowsAtItsRow) {
     for (int i = 2; i <= 100; i += 2)
         everyOther.insert(i);
     const Case cases[] = {
-        {"refusals at the edges of groups", {2, 3, 257, 258, 300, n}, {5, 260}},
+        {"refusals at the edges of groups", {2, 3, g + 1, g + 2, g + 44, n}, {5, g + 4}},
         {"nothing refused", {}, {1, 100, n - 1}},
         {"every other line refused", everyOther, {}},
     };
