@@ -226,11 +226,11 @@ public:
 private:
     Statement& insertFor(const std::string& used, size_t rows, const SourceRows& source);
 
+    void carried(std::int64_t rowId);
+
     Database& db_;
     std::string table_;
     std::string owner_;
-    void carried(std::int64_t rowId);
-
     // The row ids the table held, and those carried once the source's row ids stopped ascending.
     std::unordered_set<std::int64_t> rowIds_;
     // While they ascend, the rows carried are only listed: no row id asked later can be among them.
@@ -319,7 +319,6 @@ private:
     bool carryOverFailed_ = false;
     std::string line_;                       // console line being built
     std::unique_ptr<Statement> priceUpdate_; // one part
-    CarriedValues priceId_;                  // the id of the part being read
     GroupStatements priceUpdates_;           // by number of parts
 };
 
