@@ -384,6 +384,10 @@ std::optional<std::int64_t> SourceRows::AsRowId(int col) const {
     return numtext::parseInteger(text(col));
 }
 
+bool SourceRows::IsStoredInteger(int col) const {
+    return storage(col) == SQLITE_INTEGER;
+}
+
 void SourceRows::Capture(CarriedValues& into, int col) const {
     sqlite3_stmt* h = st_.handle();
     const int kind = storage(col);
@@ -425,9 +429,10 @@ void PendingRows::addLine(const std::string& line, int row) {
     entries.push_back(Entry{lines.size(), row});
 }
 
-int PendingRows::addRow(std::optional<std::int64_t> rowId, const std::string& label) {
+int PendingRows::addRow(std::optional<std::int64_t> rowId, const std::string& label,
+                        std::optional<std::int64_t> labelNumber) {
     labels += label;
-    rows.push_back(Row{values.size(), rowId, labels.size()});
+    rows.push_back(Row{values.size(), rowId, labels.size(), labelNumber});
     return static_cast<int>(rows.size()) - 1;
 }
 
@@ -436,9 +441,11 @@ std::string_view PendingRows::line(size_t entry) const {
     return std::string_view(lines).substr(begin, entries[entry].lineEnd - begin);
 }
 
-std::string_view PendingRows::label(size_t row) const {
+std::string PendingRows::label(size_t row) const {
+    if (rows[row].labelNumber)
+        return std::to_string(*rows[row].labelNumber);
     const size_t begin = row ? rows[row - 1].labelEnd : 0;
-    return std::string_view(labels).substr(begin, rows[row].labelEnd - begin);
+    return labels.substr(begin, rows[row].labelEnd - begin);
 }
 
 // ---- destination tables ----
@@ -478,6 +485,22 @@ void CarryTable::carried(std::int64_t rowId) {
     carried_.push_back(rowId);
     if (!ceiling_ || rowId > *ceiling_)
         ceiling_ = rowId;
+}
+
+bool CarryTable::namesRowId(const std::string& column) {
+    if (!ascii::equalsIgnoringCase(column, "rowid") && !ascii::equalsIgnoringCase(column, "oid") &&
+        !ascii::equalsIgnoringCase(column, "_rowid_"))
+        return false;
+    try {
+        Statement st(db_, "select name from pragma_table_info(?1)", owner_);
+        st.bind(1, SqlValue::text(table_));
+        while (st.step())
+            if (ascii::equalsIgnoringCase(st.columnText(0), column))
+                return false;
+    } catch (const DbError& e) {
+        rethrowOnCurrentFile(db_, e);
+    }
+    return true;
 }
 
 void CarryTable::usedColumns(const SourceRows& source, std::string& used) const {
@@ -749,6 +772,7 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
         out_ << heading;
 
     int idCol = -1, textCol = -1, oidCol = -1;
+    bool oidIsRowId = false; // a row id held as a whole number goes as that number, also in its label
     PendingRows pending;
     std::string used;
     const auto takeRow = [&](const Step& writeWaiting) {
@@ -756,6 +780,7 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
             idCol = source.FieldIndex("id_zamowienie");
             textCol = source.FieldIndex(textColumn);
             oidCol = source.FieldIndex("oid");
+            oidIsRowId = destination.namesRowId(source.FieldName(oidCol));
         }
         source.AppendString(line_, idCol);
         line_ += ' ';
@@ -769,10 +794,17 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
             (used != pending.used || pending.rows.size() >= destination.rowsPerInsert(used)))
             writeWaiting();
         pending.used = used;
-        const int row = pending.addRow(rowId, source.AsString(oidCol));
-        for (int c = 0; c < source.FieldCount(); ++c)
-            if (used[static_cast<size_t>(c)] == '1')
+        const bool byNumber = oidIsRowId && source.IsStoredInteger(oidCol);
+        const int row =
+            byNumber ? pending.addRow(rowId, {}, rowId) : pending.addRow(rowId, source.AsString(oidCol));
+        for (int c = 0; c < source.FieldCount(); ++c) {
+            if (used[static_cast<size_t>(c)] != '1')
+                continue;
+            if (byNumber && c == oidCol)
+                pending.values.addInteger(*rowId);
+            else
                 source.Capture(pending.values, c);
+        }
         return row;
     };
     std::vector<std::int64_t> carriedOneByOne; // row ids that went in since the rows of this group were read
@@ -849,7 +881,10 @@ void TForm1::carryPrices() {
         }
         if (number)
             largestWaiting = std::max(largestWaiting, *number);
-        const int row = pending.addRow(std::nullopt, source.AsString(idCol));
+        // A whole number in a field that reads as text or whole numbers reads as its own text.
+        const bool idByNumber = source.IsStoredInteger(idCol) && source.DataType(idCol) != FieldType::Float;
+        const int row = idByNumber ? pending.addRow(std::nullopt, {}, *source.AsRowId(idCol))
+                                   : pending.addRow(std::nullopt, source.AsString(idCol));
         source.Capture(pending.values, priceCol);
         pending.values.add(id, 0);
         return row;

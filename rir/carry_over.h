@@ -133,6 +133,8 @@ public:
     void AppendString(std::string& out, int col) const;
     // The whole number that a row id field holds.
     std::optional<std::int64_t> AsRowId(int col) const;
+    // Whether the database holds a whole number for this field.
+    bool IsStoredInteger(int col) const;
     // Adds a non-null field to `into` as it is written: a text field as text; any other field as
     // the number it holds (whole or floating-point, exactly as stored), or as its text when it
     // holds no number.
@@ -163,6 +165,7 @@ struct PendingRows {
         size_t firstValue;
         std::optional<std::int64_t> rowId;
         size_t labelEnd;
+        std::optional<std::int64_t> labelNumber; // the label is this number's text
     };
     struct Entry {
         size_t lineEnd;
@@ -177,10 +180,12 @@ struct PendingRows {
 
     void clear();
     void addLine(const std::string& line, int row);
-    // Starts a waiting row: its values follow in `values`.
-    int addRow(std::optional<std::int64_t> rowId, const std::string& label);
+    // Starts a waiting row: its values follow in `values`. Its label is `label`, or the text of
+    // `labelNumber`.
+    int addRow(std::optional<std::int64_t> rowId, const std::string& label,
+               std::optional<std::int64_t> labelNumber = std::nullopt);
     std::string_view line(size_t entry) const;
-    std::string_view label(size_t row) const;
+    std::string label(size_t row) const;
 };
 
 // Statements that write a group of rows, prepared once: for small and for full groups each is kept; of
@@ -211,6 +216,9 @@ public:
     // The columns whose value the copy of the current row of `source` takes (SourceRows::HoldsValue):
     // '1' for each, '0' for the others, in the source's column order.
     void usedColumns(const SourceRows& source, std::string& used) const;
+    // Whether a source column of this name, listed in an insert, names the row id of the table (rowid,
+    // oid or _rowid_ with no column of that name): a whole number for it is written as it is.
+    bool namesRowId(const std::string& column);
     // How many rows one insert takes when they fill `used`.
     size_t rowsPerInsert(const std::string& used) const;
 
