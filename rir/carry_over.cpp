@@ -487,22 +487,6 @@ void CarryTable::carried(std::int64_t rowId) {
         ceiling_ = rowId;
 }
 
-bool CarryTable::namesRowId(const std::string& column) {
-    if (!ascii::equalsIgnoringCase(column, "rowid") && !ascii::equalsIgnoringCase(column, "oid") &&
-        !ascii::equalsIgnoringCase(column, "_rowid_"))
-        return false;
-    try {
-        Statement st(db_, "select name from pragma_table_info(?1)", owner_);
-        st.bind(1, SqlValue::text(table_));
-        while (st.step())
-            if (ascii::equalsIgnoringCase(st.columnText(0), column))
-                return false;
-    } catch (const DbError& e) {
-        rethrowOnCurrentFile(db_, e);
-    }
-    return true;
-}
-
 void CarryTable::usedColumns(const SourceRows& source, std::string& used) const {
     const int count = source.FieldCount();
     used.assign(static_cast<size_t>(count), '0');
@@ -680,6 +664,12 @@ void TForm1::STARTAKT() {
 
 namespace {
 
+// Whether the field reads as the text of the whole number it holds: a whole number stored in a field
+// that is not read as floating-point. A label of such a field is made only when a refusal names it.
+bool labelledByNumber(const SourceRows& source, int col) {
+    return source.IsStoredInteger(col) && source.DataType(col) != FieldType::Float;
+}
+
 // The next row of `source`; when reading fails, what waits is written first, as it was read before.
 bool nextRow(SourceRows& source, const std::function<void()>& writeWaiting) {
     try {
@@ -772,7 +762,6 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
         out_ << heading;
 
     int idCol = -1, textCol = -1, oidCol = -1;
-    bool oidIsRowId = false; // a row id held as a whole number goes as that number, also in its label
     PendingRows pending;
     std::string used;
     const auto takeRow = [&](const Step& writeWaiting) {
@@ -780,7 +769,6 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
             idCol = source.FieldIndex("id_zamowienie");
             textCol = source.FieldIndex(textColumn);
             oidCol = source.FieldIndex("oid");
-            oidIsRowId = destination.namesRowId(source.FieldName(oidCol));
         }
         source.AppendString(line_, idCol);
         line_ += ' ';
@@ -794,17 +782,11 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
             (used != pending.used || pending.rows.size() >= destination.rowsPerInsert(used)))
             writeWaiting();
         pending.used = used;
-        const bool byNumber = oidIsRowId && source.IsStoredInteger(oidCol);
-        const int row =
-            byNumber ? pending.addRow(rowId, {}, rowId) : pending.addRow(rowId, source.AsString(oidCol));
-        for (int c = 0; c < source.FieldCount(); ++c) {
-            if (used[static_cast<size_t>(c)] != '1')
-                continue;
-            if (byNumber && c == oidCol)
-                pending.values.addInteger(*rowId);
-            else
+        const int row = labelledByNumber(source, oidCol) ? pending.addRow(rowId, {}, rowId)
+                                                         : pending.addRow(rowId, source.AsString(oidCol));
+        for (int c = 0; c < source.FieldCount(); ++c)
+            if (used[static_cast<size_t>(c)] == '1')
                 source.Capture(pending.values, c);
-        }
         return row;
     };
     std::vector<std::int64_t> carriedOneByOne; // row ids that went in since the rows of this group were read
@@ -881,10 +863,9 @@ void TForm1::carryPrices() {
         }
         if (number)
             largestWaiting = std::max(largestWaiting, *number);
-        // A whole number in a field that reads as text or whole numbers reads as its own text.
-        const bool idByNumber = source.IsStoredInteger(idCol) && source.DataType(idCol) != FieldType::Float;
-        const int row = idByNumber ? pending.addRow(std::nullopt, {}, *source.AsRowId(idCol))
-                                   : pending.addRow(std::nullopt, source.AsString(idCol));
+        const int row = labelledByNumber(source, idCol)
+                            ? pending.addRow(std::nullopt, {}, source.AsRowId(idCol))
+                            : pending.addRow(std::nullopt, source.AsString(idCol));
         source.Capture(pending.values, priceCol);
         pending.values.add(id, 0);
         return row;

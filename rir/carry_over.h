@@ -216,9 +216,6 @@ public:
     // The columns whose value the copy of the current row of `source` takes (SourceRows::HoldsValue):
     // '1' for each, '0' for the others, in the source's column order.
     void usedColumns(const SourceRows& source, std::string& used) const;
-    // Whether a source column of this name, listed in an insert, names the row id of the table (rowid,
-    // oid or _rowid_ with no column of that name): a whole number for it is written as it is.
-    bool namesRowId(const std::string& column);
     // How many rows one insert takes when they fill `used`.
     size_t rowsPerInsert(const std::string& used) const;
 
