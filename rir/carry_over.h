@@ -26,9 +26,9 @@ inline constexpr const char* PreviousDatabase = "baza.db";
 inline constexpr const char* CurrentDatabase = "baza11.db";
 
 // Rows read per transaction on "baza11.db". A failure rolls back only the batch under way. Each commit
-// waits for the disk (on a slow one up to a few hundred milliseconds), so a batch holds a few seconds'
-// work at most and one commit per table for an ordinary archive.
-inline constexpr int CommitBatchRows = 200000;
+// waits for the disk (on a slow one up to a few hundred milliseconds), so a batch holds about two
+// seconds' work: one commit per table for an ordinary archive.
+inline constexpr int CommitBatchRows = 500000;
 
 // Rows written by one statement: the rows that wait go in together; when that fails, they go in one
 // by one, so that a refusal is reported at its own row. The console line of a row is written once
