@@ -66,7 +66,8 @@ Database& Dataset::Connection() {
     if (!db_) {
         if (fileName_.empty())
             throw DbError(name_ + ": no database file name set");
-        db_ = std::make_unique<Database>(fileName_);
+        // A dataset is used by one thread at a time, so its connection needs no locking of its own.
+        db_ = std::make_unique<Database>(fileName_, true);
     }
     return *db_;
 }
@@ -88,25 +89,15 @@ void Dataset::Open() {
     // that a dataset opened again and again reuses its memory.
     arena_.clear();
     cells_.clear();
-    sqlite3_stmt* const h = st.handle();
     int rows = 0;
     while (st.step()) {
         if (rows == 0 && cells_.capacity() < size_t(cols) * 64)
             cells_.reserve(size_t(cols) * 64);
         for (int c = 0; c < cols; ++c) {
-            const int kind = sqlite3_column_type(h, c);
-            bool isNull = kind == SQLITE_NULL;
-            if (!isNull) {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(h, c));
-                const std::string_view text(t ? t : "", size_t(sqlite3_column_bytes(h, c)));
-                const FieldType type = fields[static_cast<size_t>(c)].type_;
-                // A stored whole number reads as itself in every kind of field.
-                isNull = kind == SQLITE_INTEGER                                   ? false
-                         : (type == FieldType::String || type == FieldType::Memo) ? text.empty()
-                                                                                  : readsAsNull(type, text);
-                if (!isNull)
-                    arena_.append(text);
-            }
+            std::string_view text;
+            const bool isNull = !readCell(st, c, fields[static_cast<size_t>(c)].type_, text);
+            if (!isNull)
+                arena_.append(text);
             cells_.push_back(std::uint64_t(arena_.size()) << 1 | (isNull ? 1u : 0u));
         }
         ++rows;
@@ -119,6 +110,49 @@ void Dataset::Open() {
     bof_ = true;
     eof_ = rows == 0;
     notify(Event::Opened);
+}
+
+bool Dataset::readCell(Statement& st, int col, FieldType type, std::string_view& text) {
+    sqlite3_stmt* const h = st.handle();
+    const int kind = sqlite3_column_type(h, col);
+    if (kind == SQLITE_NULL)
+        return false;
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(h, col));
+    text = std::string_view(t ? t : "", size_t(sqlite3_column_bytes(h, col)));
+    // A stored whole number reads as itself in every kind of field.
+    if (kind == SQLITE_INTEGER)
+        return true;
+    return type == FieldType::String || type == FieldType::Memo ? !text.empty() : !readsAsNull(type, text);
+}
+
+int Dataset::ReadRows(const std::string& sql, const SqlParams& params,
+                      const std::vector<std::string>& fieldNames,
+                      const std::function<void(const std::string_view* texts)>& row) {
+    Close();
+    Statement st(Connection(), sql, name_);
+    st.bindAll(params);
+    const int cols = st.columnCount();
+    std::vector<int> columns;
+    std::vector<FieldType> types;
+    for (const std::string& name : fieldNames) {
+        int c = 0;
+        while (c < cols && !ascii::equalsIgnoringCase(st.columnName(c), name))
+            ++c;
+        if (c == cols)
+            throw missingField(name);
+        columns.push_back(c);
+        types.push_back(fieldTypeOf(st.declaredType(c)));
+    }
+    std::vector<std::string_view> texts(columns.size());
+    int rows = 0;
+    while (st.step()) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (!readCell(st, columns[i], types[i], texts[i]))
+                texts[i] = {};
+        row(texts.data());
+        ++rows;
+    }
+    return rows;
 }
 
 void Dataset::Open(const std::string& sql, SqlParams params) {
@@ -228,7 +262,11 @@ const Field* Dataset::FindField(const std::string& name) const {
 const Field& Dataset::FieldByName(const std::string& name) const {
     if (const Field* f = FindField(name))
         return *f;
-    throw DbError(name_ + ": Field not found : \"" + name + "\"");
+    throw missingField(name);
+}
+
+DbError Dataset::missingField(const std::string& name) const {
+    return DbError(name_ + ": Field not found : \"" + name + "\"");
 }
 
 bool Dataset::Locate(const std::string& fieldName, const std::string& value, bool caseInsensitive) {

@@ -64,6 +64,13 @@ public:
     void Close();
     bool Active() const { return active_; }
 
+    // Runs a statement as Open does but keeps no rows: `row` receives, for every row in order, the texts
+    // of the named fields (names with the letter case ignored) as CellText would give them after Open,
+    // valid during the call. The dataset is closed first and stays closed. Throws DbError as Open does,
+    // and for a field the result lacks. Returns the rows.
+    int ReadRows(const std::string& sql, const SqlParams& params, const std::vector<std::string>& fieldNames,
+                 const std::function<void(const std::string_view* texts)>& row);
+
     // Runs the first statement of `sql` once, without reading rows, in a write turn at the file
     // (write_turn.h). Throws DbError when the statement cannot be prepared or fails while running.
     void ExecSQL(const std::string& sql, const SqlParams& params = {});
@@ -106,6 +113,9 @@ private:
     void checkOpen() const;
     // raw cell: false for NULL
     bool cell(int row, int col, std::string_view& text) const;
+    // The stored text of a result column of the statement's present row: false when it reads as NULL.
+    static bool readCell(Statement& st, int col, FieldType type, std::string_view& text);
+    DbError missingField(const std::string& name) const;
 
     std::string name_;
     std::string fileName_;

@@ -18,6 +18,15 @@ int Rng::range(int lo, int hi) {
     return lo + int(x % span);
 }
 
+std::vector<const Mark*> firstMarks(const Device& d) {
+    std::vector<const Mark*> first(d.positions.size(), nullptr);
+    for (const Drawing& dr : d.drawings)
+        for (const Mark& m : dr.marks)
+            if (!first[size_t(m.position)])
+                first[size_t(m.position)] = &m;
+    return first;
+}
+
 std::vector<int> Catalogue::subtree(int id) const {
     std::vector<int> out{id};
     for (size_t i = 0; i < out.size(); ++i)
@@ -729,20 +738,33 @@ void nominalSize(Shape s, int& w, int& h) {
     }
 }
 
+// Codes a category has from its base on; as many again lie 5000 above the base.
+constexpr int CodesInRange = 100000;
+
 bool isFastener(int cat) {
     return cat == ScrewC || cat == NutC || cat == WasherC;
 }
 
-class Builder {
-public:
-    Builder(const CatalogueSize& size, std::uint32_t seed) : size_(size), rng_(seed) {}
+} // namespace
 
-    Catalogue build() {
+class CatalogueBuilder {
+public:
+    CatalogueBuilder(const CatalogueSize& size, std::uint32_t seed) : size_(size), rng_(seed) {}
+
+    // Everything but the devices.
+    void buildParts() {
         makeProducers();
         cat_.groups = groupTree();
         makeParts();
-        makeDevices();
-        return std::move(cat_);
+    }
+    Catalogue& catalogue() { return cat_; }
+
+    // The next device, in the order of their ids; false after the last.
+    bool nextDevice(Device& out) {
+        if (nextDevice_ >= size_.devices)
+            return false;
+        out = makeDevice(nextDevice_++);
+        return true;
     }
 
 private:
@@ -756,9 +778,12 @@ private:
         const Category& c = categories()[size_t(category)];
         int& counter = codeCounter_[size_t(category)];
         counter += counter == 0 ? rng_.range(1, 120) : rng_.range(1, 2);
-        if (counter > 99999)
+        if (counter > 2 * CodesInRange - 1)
             throw std::invalid_argument("too many parts for the code range of one category");
-        return fmt("%04d.%03d", c.codeBase + counter / 1000, counter % 1000);
+        // A category's codes begin at its base; a large catalogue goes on 5000 above it, where no
+        // category begins.
+        const int block = counter < CodesInRange ? counter / 1000 : 5000 + (counter - CodesInRange) / 1000;
+        return fmt("%04d.%03d", c.codeBase + block, counter % 1000);
     }
 
     void makeParts() {
@@ -871,73 +896,69 @@ private:
         return id;
     }
 
-    void makeDevices() {
+    Device makeDevice(int k) {
         const auto& fams = families();
         static const int sizes[4][2] = {{700, 500}, {900, 640}, {1100, 780}, {1400, 1000}};
         static const int counts[4][2] = {{6, 10}, {8, 13}, {10, 16}, {12, 20}};
         static const std::vector<const char*> qualifiers = {" (left)", " (right)", " (upper)", " (lower)",
                                                             ", complete"};
+        const Family& f = fams[size_t(k) % fams.size()];
+        const int variant = k / int(fams.size());
+        Device d;
+        d.id = k + 1;
+        d.groupId = f.groupId;
+        d.style = f.style;
+        const int number = f.first + f.step * (variant % 6);
+        d.model = fmt("%s-%d", f.prefix, number);
+        if (variant >= 6)
+            d.model += fmt(" S%d", variant / 6);
+        d.description = std::string(f.name) + " " + d.model;
+        std::string file = d.model;
+        for (char& ch : file)
+            ch = ch == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(ch)));
+        d.photo = file + ".jpg";
+        d.specs = specs(f, number);
 
-        cat_.devices.reserve(size_t(size_.devices));
-        for (int k = 0; k < size_.devices; ++k) {
-            const Family& f = fams[size_t(k) % fams.size()];
-            const int variant = k / int(fams.size());
-            Device d;
-            d.id = k + 1;
-            d.groupId = f.groupId;
-            d.style = f.style;
-            const int number = f.first + f.step * (variant % 6);
-            d.model = fmt("%s-%d", f.prefix, number);
-            if (variant >= 6)
-                d.model += fmt(" S%d", variant / 6);
-            d.description = std::string(f.name) + " " + d.model;
-            std::string file = d.model;
-            for (char& ch : file)
-                ch = ch == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(ch)));
-            d.photo = file + ".jpg";
-            d.specs = specs(f, number);
-
-            const int drawings = rng_.range(1, 4);
-            for (int n = 0; n < drawings; ++n) {
-                const int sz = (k == 0 && n == 0) ? 3 : rng_.range(0, 3);
-                Drawing dr;
-                dr.file = fmt("%s_%d.jpg", file.c_str(), n + 1);
-                dr.width = sizes[sz][0];
-                dr.height = sizes[sz][1];
-                const int count = rng_.range(counts[sz][0], counts[sz][1]);
-                // Positions of this drawing: the family's parts in exploded order, a fastener now and
-                // then, and on the first drawing sometimes a part that cannot be ordered.
-                std::vector<int> newPositions;
-                for (int i = 0; i < count; ++i) {
-                    int category = f.cats[size_t(n * 5 + i) % f.cats.size()];
-                    if (rng_.chance(10))
-                        category = rng_.pick(std::vector<int>{ScrewC, NutC, WasherC});
-                    Position pos;
-                    pos.number = int(d.positions.size()) + 1;
-                    pos.partId = partFor(category);
-                    pos.drawing = n;
-                    newPositions.push_back(int(d.positions.size()));
-                    d.positions.push_back(pos);
-                }
-                if (n == 0 && rng_.chance(35)) {
-                    Position pos;
-                    pos.number = int(d.positions.size()) + 1;
-                    pos.partId = rng_.pick(placeholderIds_);
-                    pos.drawing = n;
-                    newPositions.push_back(int(d.positions.size()));
-                    d.positions.push_back(pos);
-                }
-                for (int idx : newPositions) {
-                    Position& pos = d.positions[size_t(idx)];
-                    pos.description = cat_.part(pos.partId).description;
-                    if (rng_.chance(12))
-                        pos.description += rng_.pick(qualifiers);
-                }
-                layout(dr, d, newPositions);
-                d.drawings.push_back(std::move(dr));
+        const int drawings = rng_.range(1, 4);
+        for (int n = 0; n < drawings; ++n) {
+            const int sz = (k == 0 && n == 0) ? 3 : rng_.range(0, 3);
+            Drawing dr;
+            dr.file = fmt("%s_%d.jpg", file.c_str(), n + 1);
+            dr.width = sizes[sz][0];
+            dr.height = sizes[sz][1];
+            const int count = rng_.range(counts[sz][0], counts[sz][1]);
+            // Positions of this drawing: the family's parts in exploded order, a fastener now and
+            // then, and on the first drawing sometimes a part that cannot be ordered.
+            std::vector<int> newPositions;
+            for (int i = 0; i < count; ++i) {
+                int category = f.cats[size_t(n * 5 + i) % f.cats.size()];
+                if (rng_.chance(10))
+                    category = rng_.pick(std::vector<int>{ScrewC, NutC, WasherC});
+                Position pos;
+                pos.number = int(d.positions.size()) + 1;
+                pos.partId = partFor(category);
+                pos.drawing = n;
+                newPositions.push_back(int(d.positions.size()));
+                d.positions.push_back(pos);
             }
-            cat_.devices.push_back(std::move(d));
+            if (n == 0 && rng_.chance(35)) {
+                Position pos;
+                pos.number = int(d.positions.size()) + 1;
+                pos.partId = rng_.pick(placeholderIds_);
+                pos.drawing = n;
+                newPositions.push_back(int(d.positions.size()));
+                d.positions.push_back(pos);
+            }
+            for (int idx : newPositions) {
+                Position& pos = d.positions[size_t(idx)];
+                pos.description = cat_.part(pos.partId).description;
+                if (rng_.chance(12))
+                    pos.description += rng_.pick(qualifiers);
+            }
+            layout(dr, d, newPositions);
+            d.drawings.push_back(std::move(dr));
         }
+        return d;
     }
 
     // Places the outlines of a drawing's positions along up to three dashed axes, with the balloons
@@ -1096,20 +1117,39 @@ private:
     std::vector<std::vector<int>> byCategory_;
     std::vector<size_t> cursor_;
     std::vector<int> placeholderIds_;
+    int nextDevice_ = 0;
 };
 
-} // namespace
-
-Catalogue buildCatalogue(const CatalogueSize& size, std::uint32_t seed) {
+CatalogueStream::CatalogueStream(const CatalogueSize& size, std::uint32_t seed) {
     if (size.parts < 40)
         throw std::invalid_argument("a catalogue needs at least 40 parts");
-    if (size.parts > 300000)
-        throw std::invalid_argument("a catalogue holds at most 300000 parts");
+    if (size.parts > MaxParts)
+        throw std::invalid_argument("a catalogue holds at most " + std::to_string(MaxParts) + " parts");
     if (size.devices < 1)
         throw std::invalid_argument("a catalogue needs at least one device");
-    if (size.devices > 100000)
-        throw std::invalid_argument("a catalogue holds at most 100000 devices");
-    return Builder(size, seed).build();
+    if (size.devices > MaxDevices)
+        throw std::invalid_argument("a catalogue holds at most " + std::to_string(MaxDevices) + " devices");
+    builder_ = std::make_unique<CatalogueBuilder>(size, seed);
+    builder_->buildParts();
+}
+
+CatalogueStream::~CatalogueStream() = default;
+
+Catalogue& CatalogueStream::catalogue() {
+    return builder_->catalogue();
+}
+
+bool CatalogueStream::nextDevice(Device& out) {
+    return builder_->nextDevice(out);
+}
+
+Catalogue buildCatalogue(const CatalogueSize& size, std::uint32_t seed) {
+    CatalogueStream stream(size, seed);
+    Catalogue& cat = stream.catalogue();
+    cat.devices.reserve(size_t(size.devices));
+    for (Device d; stream.nextDevice(d);)
+        cat.devices.push_back(std::move(d));
+    return std::move(cat);
 }
 
 } // namespace demo

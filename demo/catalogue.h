@@ -4,6 +4,7 @@
 // Everything is derived from a fixed seed, so the same sizes always give the same catalogue; the
 // database writer and the picture renderer only read this model.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -136,6 +137,10 @@ struct Device {
     std::vector<Position> positions;
 };
 
+// The first balloon of each position of a device (over its drawings in order), by position index: the
+// position's own row carries its rectangle.
+std::vector<const Mark*> firstMarks(const Device& d);
+
 struct Catalogue {
     std::vector<Producer> producers;
     std::vector<Group> groups;
@@ -154,9 +159,29 @@ struct CatalogueSize {
 };
 
 inline constexpr std::uint32_t CatalogueSeed = 20082009u;
+inline constexpr int MaxParts = 1000000;
+inline constexpr int MaxDevices = 1000000;
 
-// Builds the whole catalogue model. Throws std::invalid_argument for sizes it cannot fill
-// (fewer than 40 parts, no device).
+class CatalogueBuilder;
+
+// The catalogue model made in two steps, for catalogues too large to hold whole: first everything but
+// the devices, then the devices one at a time, each exactly as buildCatalogue makes it. Throws
+// std::invalid_argument for sizes it cannot fill (fewer than 40 parts, no device, more than MaxParts
+// parts or MaxDevices devices).
+class CatalogueStream {
+public:
+    explicit CatalogueStream(const CatalogueSize& size, std::uint32_t seed = CatalogueSeed);
+    ~CatalogueStream();
+    // Producers, groups and parts; devices only as the caller adds them.
+    Catalogue& catalogue();
+    // The next device in the order of their ids; false after the last.
+    bool nextDevice(Device& out);
+
+private:
+    std::unique_ptr<CatalogueBuilder> builder_;
+};
+
+// Builds the whole catalogue model; throws as CatalogueStream does.
 Catalogue buildCatalogue(const CatalogueSize& size, std::uint32_t seed = CatalogueSeed);
 
 } // namespace demo

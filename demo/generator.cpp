@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QString>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -29,20 +31,68 @@ void saveImage(const QImage& img, const fs::path& file, const char* format) {
         throw std::runtime_error("Cannot write picture " + file.string());
 }
 
+// One value of a row to insert; a text is bound without a copy, so it must outlive the insert.
+struct Cell {
+    enum class Kind { Null, Integer, Real, Text } kind = Kind::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view text;
+};
+
+Cell num(std::int64_t v) {
+    return {Cell::Kind::Integer, v, 0, {}};
+}
+Cell real(double v) {
+    return {Cell::Kind::Real, 0, v, {}};
+}
+Cell text(std::string_view v) {
+    return {Cell::Kind::Text, 0, 0, v};
+}
+Cell textOrNull(std::string_view v) {
+    return v.empty() ? Cell{} : text(v);
+}
+
 // Inserts rows into one catalogue table; every row gets its merge key "<table>:<n>" and version 1.
 class Inserter {
 public:
     Inserter(Database& db, const std::string& table, const std::vector<std::string>& columns)
-        : table_(table), stmt_(db, sql(table, columns)) {}
+        : db_(db), key_(table + ":"), keyPrefix_(key_.size()), stmt_(db, sql(table, columns)) {}
 
-    void add(SqlParams values) {
-        values.push_back(SqlValue::text(table_ + ":" + std::to_string(++count_)));
-        values.push_back(SqlValue::integer(1));
-        stmt_.run(values);
+    void add(std::initializer_list<Cell> cells) {
+        sqlite3_stmt* const h = stmt_.handle();
+        int n = 0;
+        for (const Cell& c : cells)
+            bind(h, ++n, c);
+        key_.resize(keyPrefix_);
+        key_ += std::to_string(++count_);
+        bind(h, ++n, text(key_));
+        bind(h, ++n, num(1));
+        const int rc = sqlite3_step(h);
+        sqlite3_reset(h);
+        if (rc != SQLITE_DONE)
+            throw DbError("Cannot insert into " + key_.substr(0, keyPrefix_ - 1) + ": " +
+                          sqlite3_errmsg(db_.handle()));
     }
     int count() const { return count_; }
 
 private:
+    static void bind(sqlite3_stmt* h, int n, const Cell& c) {
+        switch (c.kind) {
+        case Cell::Kind::Null:
+            sqlite3_bind_null(h, n);
+            break;
+        case Cell::Kind::Integer:
+            sqlite3_bind_int64(h, n, c.integer);
+            break;
+        case Cell::Kind::Real:
+            sqlite3_bind_double(h, n, c.real);
+            break;
+        case Cell::Kind::Text:
+            sqlite3_bind_text(h, n, c.text.data(), int(c.text.size()), SQLITE_STATIC);
+            break;
+        }
+    }
+
     static std::string sql(const std::string& table, const std::vector<std::string>& columns) {
         std::string names, marks;
         int n = 0;
@@ -54,17 +104,112 @@ private:
                std::to_string(n + 1) + ",?" + std::to_string(n + 2) + ")";
     }
 
-    std::string table_;
+    Database& db_;
+    std::string key_;
+    size_t keyPrefix_;
     Statement stmt_;
     int count_ = 0;
 };
 
-SqlValue textOrNull(const std::string& s) {
-    return s.empty() ? SqlValue::null() : SqlValue::text(s);
-}
-SqlValue num(std::int64_t v) {
-    return SqlValue::integer(v);
-}
+// Writes the catalogue database in one transaction: the tables, the rows of producers, groups and parts,
+// then the rows of one device after the other, and at the end the indexes, which SQLite builds faster
+// over rows already there than row by row.
+class CatalogueWriter {
+public:
+    CatalogueWriter(const std::string& file, size_t parts)
+        : db_(freshFile(file), true), seen_(parts + 1, 0) {}
+
+    void writeBase(const Catalogue& cat) {
+        for (const Producer& p : cat.producers)
+            producenci_.add({num(p.id), text(p.name)});
+        for (const Group& g : cat.groups)
+            grupy_.add({num(g.id), num(g.parent), text(g.description)});
+        for (const Group& g : cat.groups)
+            for (int sub : cat.subtree(g.id))
+                grupyO_.add({num(g.id), num(sub)});
+        for (const Part& p : cat.parts)
+            czesci_.add({num(p.id), text(p.code), textOrNull(p.scode), text(p.description),
+                         p.priceCents ? real(*p.priceCents / 100.0) : Cell{}, num(p.producerId),
+                         textOrNull(p.techData), textOrNull(p.remarks), Cell{}, textOrNull(p.photo)});
+    }
+
+    void writeDevice(const Device& d) {
+        urzadzenia_.add({num(d.id), num(d.groupId), text(d.description), textOrNull(d.photo)});
+        for (const auto& [title, body] : d.specs)
+            opist_.add({num(d.id), text(title), text(body)});
+        for (const Position& pos : d.positions) {
+            if (!seen_[size_t(pos.partId)]) {
+                seen_[size_t(pos.partId)] = 1;
+                czesciUrz_.add({num(pos.partId), num(d.id)});
+            }
+        }
+        for (const Position& pos : d.positions)
+            seen_[size_t(pos.partId)] = 0;
+
+        // The position's own row carries the rectangle of its first balloon.
+        const std::vector<const Mark*> first = firstMarks(d);
+        for (size_t i = 0; i < d.positions.size(); ++i) {
+            const Position& pos = d.positions[i];
+            const Rect r = first[i]->balloonRect();
+            map_.add({num(d.id), num(pos.partId), text(std::to_string(pos.number)), num(pos.number),
+                      num(pos.drawing), num(r.x1), num(r.y1), num(r.x2), num(r.y2), text(pos.description)});
+        }
+        for (size_t n = 0; n < d.drawings.size(); ++n) {
+            const Drawing& dr = d.drawings[n];
+            schematy_.add({num(d.id), text(dr.file)});
+            for (const Mark& m : dr.marks) {
+                const Position& pos = d.positions[size_t(m.position)];
+                const Rect r = m.balloonRect();
+                poz_.add({num(d.id), num(pos.partId), text(std::to_string(pos.number)), num(int(n)),
+                          num(r.x1), num(r.y1), num(r.x2), num(r.y2)});
+            }
+        }
+    }
+
+    void finish() {
+        createIndexes(db_);
+        tx_.commit();
+    }
+
+private:
+    // The file name, with any database of that name and its side files removed.
+    static const std::string& freshFile(const std::string& file) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            fs::remove(file + suffix);
+        return file;
+    }
+    // No sync and the journal in memory: a database that is not complete is written anew anyway. The
+    // indexes of a large catalogue are sorted in a generous page cache, by up to four threads.
+    static bool prepare(Database& db) {
+        db.exec("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA cache_size=-262144; "
+                "PRAGMA threads=4;");
+        createTables(db);
+        return true;
+    }
+
+    Database db_;
+    bool tablesMade_ = prepare(db_);
+    Transaction tx_{db_};
+    Inserter producenci_{db_, "producenci", {"id_producenci", "description"}};
+    Inserter grupy_{db_, "grupy", {"id_grupy", "id_pot", "description"}};
+    Inserter grupyO_{db_, "grupy_o", {"id_grupy", "id_pot"}};
+    Inserter czesci_{db_,
+                     "czesci",
+                     {"id_czesci", "code", "scode", "description", "price", "id_producenci", "tech_data",
+                      "remarks", "notes", "photo"}};
+    Inserter urzadzenia_{db_, "urzadzenia", {"id_urzadzenia", "id_grupy", "description", "photo"}};
+    Inserter opist_{db_, "opist", {"id_urzadzenia", "tytul", "opis"}};
+    Inserter czesciUrz_{db_, "czesci_urzadzenia", {"id_czesci", "id_urzadzenia"}};
+    Inserter schematy_{db_, "schematy", {"id_schematy", "file"}};
+    Inserter map_{db_,
+                  "schematy_map",
+                  {"id_schematy", "id_czesci", "position", "cposition", "nr_rys", "x1", "y1", "x2", "y2",
+                   "description"}};
+    Inserter poz_{
+        db_, "schematy_poz", {"id_schematy", "id_czesci", "position", "nr_rys", "x1", "y1", "x2", "y2"}};
+    // Parts already listed for the device being written.
+    std::vector<char> seen_;
+};
 
 } // namespace
 
@@ -96,82 +241,11 @@ void writeVersionFile(const std::string& dir) {
 }
 
 void writeDatabase(const Catalogue& cat, const std::string& file) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        fs::remove(file + suffix);
-    Database db(file);
-    db.exec("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;");
-    createSchema(db);
-
-    Transaction tx(db);
-    Inserter producenci(db, "producenci", {"id_producenci", "description"});
-    for (const Producer& p : cat.producers)
-        producenci.add({num(p.id), SqlValue::text(p.name)});
-
-    Inserter grupy(db, "grupy", {"id_grupy", "id_pot", "description"});
-    Inserter grupyO(db, "grupy_o", {"id_grupy", "id_pot"});
-    for (const Group& g : cat.groups)
-        grupy.add({num(g.id), num(g.parent), SqlValue::text(g.description)});
-    for (const Group& g : cat.groups)
-        for (int sub : cat.subtree(g.id))
-            grupyO.add({num(g.id), num(sub)});
-
-    Inserter czesci(db, "czesci",
-                    {"id_czesci", "code", "scode", "description", "price", "id_producenci", "tech_data",
-                     "remarks", "notes", "photo"});
-    for (const Part& p : cat.parts)
-        czesci.add({num(p.id), SqlValue::text(p.code), textOrNull(p.scode), SqlValue::text(p.description),
-                    p.priceCents ? SqlValue::real(*p.priceCents / 100.0) : SqlValue::null(),
-                    num(p.producerId), textOrNull(p.techData), textOrNull(p.remarks), SqlValue::null(),
-                    textOrNull(p.photo)});
-
-    Inserter urzadzenia(db, "urzadzenia", {"id_urzadzenia", "id_grupy", "description", "photo"});
-    Inserter opist(db, "opist", {"id_urzadzenia", "tytul", "opis"});
-    Inserter czesciUrz(db, "czesci_urzadzenia", {"id_czesci", "id_urzadzenia"});
-    Inserter schematy(db, "schematy", {"id_schematy", "file"});
-    Inserter map(db, "schematy_map",
-                 {"id_schematy", "id_czesci", "position", "cposition", "nr_rys", "x1", "y1", "x2", "y2",
-                  "description"});
-    Inserter poz(db, "schematy_poz",
-                 {"id_schematy", "id_czesci", "position", "nr_rys", "x1", "y1", "x2", "y2"});
-    std::vector<char> seen(cat.parts.size() + 1, 0);
-    for (const Device& d : cat.devices) {
-        urzadzenia.add({num(d.id), num(d.groupId), SqlValue::text(d.description), textOrNull(d.photo)});
-        for (const auto& [title, body] : d.specs)
-            opist.add({num(d.id), SqlValue::text(title), SqlValue::text(body)});
-        for (const Position& pos : d.positions) {
-            if (!seen[size_t(pos.partId)]) {
-                seen[size_t(pos.partId)] = 1;
-                czesciUrz.add({num(pos.partId), num(d.id)});
-            }
-        }
-        for (const Position& pos : d.positions)
-            seen[size_t(pos.partId)] = 0;
-
-        // The position's own row carries the rectangle of its first balloon.
-        std::vector<const Mark*> first(d.positions.size(), nullptr);
-        for (const Drawing& dr : d.drawings)
-            for (const Mark& m : dr.marks)
-                if (!first[size_t(m.position)])
-                    first[size_t(m.position)] = &m;
-        for (size_t i = 0; i < d.positions.size(); ++i) {
-            const Position& pos = d.positions[i];
-            const Rect r = first[i]->balloonRect();
-            map.add({num(d.id), num(pos.partId), SqlValue::text(std::to_string(pos.number)), num(pos.number),
-                     num(pos.drawing), num(r.x1), num(r.y1), num(r.x2), num(r.y2),
-                     SqlValue::text(pos.description)});
-        }
-        for (size_t n = 0; n < d.drawings.size(); ++n) {
-            const Drawing& dr = d.drawings[n];
-            schematy.add({num(d.id), SqlValue::text(dr.file)});
-            for (const Mark& m : dr.marks) {
-                const Position& pos = d.positions[size_t(m.position)];
-                const Rect r = m.balloonRect();
-                poz.add({num(d.id), num(pos.partId), SqlValue::text(std::to_string(pos.number)), num(int(n)),
-                         num(r.x1), num(r.y1), num(r.x2), num(r.y2)});
-            }
-        }
-    }
-    tx.commit();
+    CatalogueWriter writer(file, cat.parts.size());
+    writer.writeBase(cat);
+    for (const Device& d : cat.devices)
+        writer.writeDevice(d);
+    writer.finish();
 }
 
 int writeStartPicture(const std::string& dir) {
@@ -215,15 +289,32 @@ int writeDrawings(const Catalogue& cat, const std::string& dir) {
 Summary generate(const Options& options) {
     if (options.outDir.empty())
         throw std::invalid_argument("no output folder given");
-    const Catalogue cat = buildCatalogue({options.parts, options.devices});
+    // The devices are written one at a time and kept only for their pictures, so that a catalogue of a
+    // million devices fits in memory.
+    CatalogueStream stream({options.parts, options.devices});
+    Catalogue& cat = stream.catalogue();
     const std::string& dir = options.outDir;
 
     makeFolders(dir);
-    writeDatabase(cat, (fs::path(dir) / "baza11.db").string());
+    Summary s;
+    {
+        CatalogueWriter writer((fs::path(dir) / "baza11.db").string(), cat.parts.size());
+        writer.writeBase(cat);
+        for (Device d; stream.nextDevice(d);) {
+            writer.writeDevice(d);
+            ++s.devices;
+            s.drawings += int(d.drawings.size());
+            s.positions += int(d.positions.size());
+            for (const Drawing& dr : d.drawings)
+                s.rectangles += int(dr.marks.size());
+            if (options.pictures)
+                cat.devices.push_back(std::move(d));
+        }
+        writer.finish();
+    }
     writeVersionFile(dir);
     writeContactSettings(dir);
 
-    Summary s;
     if (options.pictures) {
         ensureGuiApplication();
         s.pictures += writeStartPicture(dir);
@@ -235,15 +326,8 @@ Summary generate(const Options& options) {
     }
 
     s.groups = int(cat.groups.size());
-    s.devices = int(cat.devices.size());
     s.parts = int(cat.parts.size());
     s.producers = int(cat.producers.size());
-    for (const Device& d : cat.devices) {
-        s.drawings += int(d.drawings.size());
-        s.positions += int(d.positions.size());
-        for (const Drawing& dr : d.drawings)
-            s.rectangles += int(dr.marks.size());
-    }
     s.partWithoutProducer = cat.partWithoutProducer;
     return s;
 }

@@ -50,7 +50,11 @@ CREATE TABLE zamowienie_e (
   id_zamowienie INTEGER, poz INTEGER, code VARCHAR(20), cena FLOAT, ilosc INTEGER, wartosc FLOAT,
   nazwa VARCHAR(200));
 CREATE TABLE tabele (nazwa VARCHAR(40));
+)sql";
+}
 
+const char* indexSql() {
+    return R"sql(
 CREATE INDEX czesci_id ON czesci(id_czesci);
 CREATE INDEX czesci_code ON czesci(code);
 CREATE INDEX czesci_klucz ON czesci(klucz);
@@ -85,12 +89,21 @@ const std::vector<std::string>& catalogueTables() {
     return tables;
 }
 
-void createSchema(Database& db) {
+void createTables(Database& db) {
     Transaction tx(db);
     db.exec(schemaSql());
     for (const std::string& t : catalogueTables())
         db.exec("INSERT INTO tabele(nazwa) VALUES ('" + t + "')");
     tx.commit();
+}
+
+void createIndexes(Database& db) {
+    db.exec(indexSql());
+}
+
+void createSchema(Database& db) {
+    createTables(db);
+    createIndexes(db);
 }
 
 } // namespace demo

@@ -158,11 +158,7 @@ void addDevice(Database& db, const Device& d) {
     PackageTable map(db, "schematy_map",
                      {"id_schematy", "id_czesci", "position", "cposition", "nr_rys", "x1", "y1", "x2", "y2",
                       "description"});
-    std::vector<const Mark*> first(d.positions.size(), nullptr);
-    for (const Drawing& dr : d.drawings)
-        for (const Mark& m : dr.marks)
-            if (!first[size_t(m.position)])
-                first[size_t(m.position)] = &m;
+    const std::vector<const Mark*> first = firstMarks(d);
     for (size_t i = 0; i < d.positions.size(); ++i) {
         const Position& pos = d.positions[i];
         const Rect r = first[i]->balloonRect();

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -55,31 +56,58 @@ std::string handlerAddress() {
     throw;
 }
 
-// Sets the price of one part of "baza11.db" from the current part of "baza.db"; both values are
-// bound as numbers. A price that reads as no number is not written. Returns the database's message
-// when the statement is refused while running, "" otherwise; throws WholeFileError when the file
-// cannot take it at all.
-std::string UPDATECENNIK(Statement& update, const SourceRows& source, int priceCol, int idCol) {
-    if (source.IsNull(priceCol))
-        return {};
-    update.reset();
-    source.BindValue(update, 1, priceCol);
-    if (source.IsNull(idCol))
-        update.bind(2, SqlValue::null());
-    else
-        source.BindValue(update, 2, idCol);
+// Runs `st`, bound, to its end. Returns the database's message when it is refused while running, ""
+// when it ran; throws WholeFileError when the file cannot take it at all.
+std::string runRefusable(Statement& st, Database& db) {
     try {
-        while (update.step()) {
+        while (st.step()) {
         }
     } catch (const DbError& e) {
-        const int code = sqlite3_extended_errcode(sqlite3_db_handle(update.handle()));
-        update.reset();
+        const int code = sqlite3_extended_errcode(db.handle());
+        st.reset();
         if (concernsWholeFile(code))
             throw WholeFileError(e.what());
         return e.what();
     }
-    update.reset();
+    st.reset();
     return {};
+}
+
+// The failure of a statement that wrote a whole group, as the run reports it.
+std::exception_ptr groupFailure(Database& db, const DbError& e) {
+    if (concernsWholeFile(sqlite3_extended_errcode(db.handle())))
+        return std::make_exception_ptr(WholeFileError(e.what()));
+    return std::make_exception_ptr(e);
+}
+
+// Prepares `statement` (or takes it prepared), binds every value of `values` in order and runs it to
+// its end. Returns its failure as the run reports it, or null when it ran.
+std::exception_ptr runWithAll(Database& db, const std::function<Statement&()>& statement,
+                              const CarriedValues& values) {
+    try {
+        Statement& st = statement();
+        st.reset();
+        for (size_t v = 0; v < values.size(); ++v)
+            values.bind(st, static_cast<int>(v) + 1, v);
+        while (st.step()) {
+        }
+        st.reset();
+    } catch (const DbError& e) {
+        return groupFailure(db, e);
+    }
+    return nullptr;
+}
+
+// Sets the price of one part of "baza11.db" from waiting part `row` of `pending`: its price and
+// its id, both bound as numbers (a price that reads as no number never waits). Returns the
+// database's message when the statement is refused while running, "" otherwise; throws
+// WholeFileError when the file cannot take it at all.
+std::string UPDATECENNIK(Statement& update, Database& db, const PendingRows& pending, size_t row) {
+    const size_t first = pending.rows[row].firstValue;
+    update.reset();
+    pending.values.bind(update, 1, first);
+    pending.values.bind(update, 2, first + 1);
+    return runRefusable(update, db);
 }
 
 } // namespace
@@ -156,11 +184,110 @@ std::string exceptionReport(const std::string& address, const std::string& messa
 
 void configureSqliteForOneThread() {
     sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    // Nothing asks SQLite for its memory figures, so its allocations need not count them under a lock.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 void startDetached(const std::string& program) {
     if (const int error = startProgramDetached(program))
         throw std::runtime_error(programStartFailure(program, error));
+}
+
+// ---- carried values ----
+
+void CarriedValues::clear() {
+    values_.clear();
+    texts_.clear();
+}
+
+void CarriedValues::addNull() {
+    values_.push_back(Value{Kind::Null, 0, 0, 0, 0});
+}
+
+void CarriedValues::addInteger(std::int64_t v) {
+    values_.push_back(Value{Kind::Integer, v, 0, 0, 0});
+}
+
+void CarriedValues::addReal(double v) {
+    values_.push_back(Value{Kind::Real, 0, v, 0, 0});
+}
+
+void CarriedValues::addText(std::string_view v) {
+    values_.push_back(Value{Kind::Text, 0, 0, texts_.size(), v.size()});
+    texts_.append(v);
+}
+
+void CarriedValues::bind(Statement& target, int param, size_t i) const {
+    sqlite3_stmt* t = target.handle();
+    const Value& v = values_[i];
+    int rc = SQLITE_OK;
+    switch (v.kind) {
+    case Kind::Null:
+        rc = sqlite3_bind_null(t, param);
+        break;
+    case Kind::Integer:
+        rc = sqlite3_bind_int64(t, param, v.integer);
+        break;
+    case Kind::Real:
+        rc = sqlite3_bind_double(t, param, v.real);
+        break;
+    case Kind::Text:
+        // The texts stay in place until the group has been written.
+        rc = sqlite3_bind_text(t, param, texts_.data() + v.offset, static_cast<int>(v.size), SQLITE_STATIC);
+        break;
+    }
+    if (rc != SQLITE_OK)
+        // The values are those read from "baza.db".
+        throw DbError(std::string("DATASETOLD: cannot bind parameter ") + std::to_string(param) + ": " +
+                      sqlite3_errstr(rc));
+}
+
+void CarriedValues::add(const CarriedValues& other, size_t i) {
+    const Value& v = other.values_[i];
+    if (v.kind == Kind::Text)
+        addText(std::string_view(other.texts_).substr(v.offset, v.size));
+    else
+        values_.push_back(v);
+}
+
+std::optional<double> CarriedValues::number(size_t i) const {
+    const Value& v = values_[i];
+    if (v.kind == Kind::Integer)
+        return static_cast<double>(v.integer);
+    if (v.kind == Kind::Real)
+        return v.real;
+    return std::nullopt;
+}
+
+bool CarriedValues::mayMatchTheSame(size_t i, const CarriedValues& other, size_t j) const {
+    const Value& x = values_[i];
+    const Value& y = other.values_[j];
+    if (x.kind == Kind::Text || y.kind == Kind::Text)
+        return x.kind == y.kind && std::string_view(texts_).substr(x.offset, x.size) ==
+                                       std::string_view(other.texts_).substr(y.offset, y.size);
+    // Whole numbers as floating-point ones: two that differ may look the same, never the other way.
+    const auto a = number(i);
+    const auto b = other.number(j);
+    return a && b && *a == *b;
+}
+
+// ---- statements for groups ----
+
+Statement& GroupStatements::get(const std::string& key, size_t rows, size_t fullRows,
+                                const std::function<std::unique_ptr<Statement>()>& make) {
+    const bool keep = rows <= KeptGroupRows || rows == fullRows;
+    if (keep) {
+        std::unique_ptr<Statement>& st = kept_[key];
+        if (!st)
+            st = make();
+        return *st;
+    }
+    if (!other_ || otherKey_ != key) {
+        other_.reset();
+        other_ = make();
+        otherKey_ = key;
+    }
+    return *other_;
 }
 
 // ---- source rows ----
@@ -175,11 +302,11 @@ SourceRows::SourceRows(Database& db, const std::string& sql, const std::string& 
         names_.push_back(st_.columnName(c));
         types_.push_back(fieldTypeOf(st_.declaredType(c)));
     }
-    storage_.assign(names_.size(), StorageUnknown);
+    cells_.assign(names_.size(), Cell{StorageUnknown, nullptr, 0});
 }
 
 bool SourceRows::Next() {
-    std::fill(storage_.begin(), storage_.end(), StorageUnknown);
+    std::fill(cells_.begin(), cells_.end(), Cell{StorageUnknown, nullptr, 0});
     return st_.step();
 }
 
@@ -192,20 +319,38 @@ int SourceRows::FieldIndex(const std::string& name) const {
 
 int SourceRows::storage(int col) const {
     // Taken before the value is first read: reading a value as text may change its reported type.
-    int& s = storage_[static_cast<size_t>(col)];
-    if (s == StorageUnknown)
-        s = sqlite3_column_type(st_.handle(), col);
-    return s;
+    Cell& cell = cells_[static_cast<size_t>(col)];
+    if (cell.storage == StorageUnknown)
+        cell.storage = sqlite3_column_type(st_.handle(), col);
+    return cell.storage;
 }
 
 std::string_view SourceRows::text(int col) const {
-    sqlite3_stmt* h = st_.handle();
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(h, col));
-    return t ? std::string_view(t, static_cast<size_t>(sqlite3_column_bytes(h, col))) : std::string_view();
+    Cell& cell = cells_[static_cast<size_t>(col)];
+    if (!cell.text) {
+        storage(col);
+        sqlite3_stmt* h = st_.handle();
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(h, col));
+        cell.text = t ? t : "";
+        cell.size = t ? static_cast<size_t>(sqlite3_column_bytes(h, col)) : 0;
+    }
+    return std::string_view(cell.text, cell.size);
 }
 
 bool SourceRows::IsNull(int col) const {
-    return storage(col) == SQLITE_NULL || readsAsNull(DataType(col), text(col));
+    const int kind = storage(col);
+    if (kind == SQLITE_NULL)
+        return true;
+    if (kind == SQLITE_INTEGER) // a whole number reads as itself in every kind of field
+        return false;
+    if (kind == SQLITE_FLOAT && DataType(col) == FieldType::Float) {
+        // Its text, SQLite's 15 digits, gives a number back unless it is no finite number or rounds
+        // past the largest one: only those are asked of the text.
+        const double v = sqlite3_column_double(st_.handle(), col);
+        if (std::isfinite(v) && std::fabs(v) < 1e300)
+            return false;
+    }
+    return readsAsNull(DataType(col), text(col));
 }
 
 bool SourceRows::HoldsValue(int col) const {
@@ -220,9 +365,16 @@ std::string SourceRows::AsString(int col) const {
 }
 
 void SourceRows::AppendString(std::string& out, int col) const {
-    if (storage(col) == SQLITE_NULL)
+    const int kind = storage(col);
+    if (kind == SQLITE_NULL)
         return;
-    if (auto read = readText(DataType(col), text(col)))
+    const FieldType type = DataType(col);
+    if (type == FieldType::String || type == FieldType::Memo ||
+        (type == FieldType::Integer && kind == SQLITE_INTEGER)) {
+        out += text(col); // reads as it is stored (an empty text reads as null and adds nothing)
+        return;
+    }
+    if (auto read = readText(type, text(col)))
         out += *read;
 }
 
@@ -232,28 +384,68 @@ std::optional<std::int64_t> SourceRows::AsRowId(int col) const {
     return numtext::parseInteger(text(col));
 }
 
-void SourceRows::BindValue(Statement& target, int param, int col) const {
+bool SourceRows::IsStoredInteger(int col) const {
+    return storage(col) == SQLITE_INTEGER;
+}
+
+void SourceRows::Capture(CarriedValues& into, int col) const {
     sqlite3_stmt* h = st_.handle();
-    sqlite3_stmt* t = target.handle();
     const int kind = storage(col);
-    int rc = SQLITE_OK;
     if (DataType(col) == FieldType::String || kind == SQLITE_TEXT || kind == SQLITE_BLOB) {
         const std::string_view value = text(col);
-        if (DataType(col) != FieldType::String) {
-            // A text in a number field goes as the number it spells, or as the text itself.
-            target.bind(param, SqlValue::number(value));
+        if (DataType(col) == FieldType::String) {
+            into.addText(value);
             return;
         }
-        // The text stays in place until this row's statement has run: the source moves on only after.
-        rc = sqlite3_bind_text(t, param, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        // A text in a number field goes as the number it spells, or as the text itself.
+        const SqlValue number = SqlValue::number(value);
+        if (const auto* i = std::get_if<std::int64_t>(&number.storage()))
+            into.addInteger(*i);
+        else if (const auto* d = std::get_if<double>(&number.storage()))
+            into.addReal(*d);
+        else if (const auto* t = std::get_if<std::string>(&number.storage()))
+            into.addText(*t);
+        else
+            into.addNull();
     } else if (kind == SQLITE_INTEGER) {
-        rc = sqlite3_bind_int64(t, param, sqlite3_column_int64(h, col));
+        into.addInteger(sqlite3_column_int64(h, col));
     } else {
-        rc = sqlite3_bind_double(t, param, sqlite3_column_double(h, col));
+        into.addReal(sqlite3_column_double(h, col));
     }
-    if (rc != SQLITE_OK)
-        throw DbError(owner_ + ": cannot bind parameter " + std::to_string(param) + ": " +
-                      sqlite3_errstr(rc));
+}
+
+// ---- rows that wait ----
+
+void PendingRows::clear() {
+    lines.clear();
+    entries.clear();
+    rows.clear();
+    labels.clear();
+    values.clear();
+}
+
+void PendingRows::addLine(const std::string& line, int row) {
+    lines += line;
+    entries.push_back(Entry{lines.size(), row});
+}
+
+int PendingRows::addRow(std::optional<std::int64_t> rowId, const std::string& label,
+                        std::optional<std::int64_t> labelNumber) {
+    labels += label;
+    rows.push_back(Row{values.size(), rowId, labels.size(), labelNumber});
+    return static_cast<int>(rows.size()) - 1;
+}
+
+std::string_view PendingRows::line(size_t entry) const {
+    const size_t begin = entry ? entries[entry - 1].lineEnd : 0;
+    return std::string_view(lines).substr(begin, entries[entry].lineEnd - begin);
+}
+
+std::string PendingRows::label(size_t row) const {
+    if (rows[row].labelNumber)
+        return std::to_string(*rows[row].labelNumber);
+    const size_t begin = row ? rows[row - 1].labelEnd : 0;
+    return labels.substr(begin, rows[row].labelEnd - begin);
 }
 
 // ---- destination tables ----
@@ -269,78 +461,113 @@ CarryTable::CarryTable(Database& db, std::string table, std::string owner)
     }
 }
 
-bool CarryTable::FIELDEXIST(std::optional<std::int64_t> rowId) const {
-    return rowId && rowIds_.count(*rowId) > 0;
+bool CarryTable::FIELDEXIST(std::optional<std::int64_t> rowId) {
+    if (!rowId)
+        return false;
+    if (ascending_) {
+        // Above every row id asked or carried so far: none of the carried rows.
+        if (!ceiling_ || *rowId > *ceiling_) {
+            ceiling_ = rowId;
+            return rowIds_.count(*rowId) > 0;
+        }
+        ascending_ = false;
+        rowIds_.insert(carried_.begin(), carried_.end());
+        carried_.clear();
+    }
+    return rowIds_.count(*rowId) > 0;
 }
 
-Statement& CarryTable::insertFor(const SourceRows& source) {
-    if (last_ && lastUsed_ == used_)
-        return *last_;
-    auto it = inserts_.find(used_);
-    if (it == inserts_.end()) {
+void CarryTable::carried(std::int64_t rowId) {
+    if (!ascending_) {
+        rowIds_.insert(rowId);
+        return;
+    }
+    carried_.push_back(rowId);
+    if (!ceiling_ || rowId > *ceiling_)
+        ceiling_ = rowId;
+}
+
+void CarryTable::usedColumns(const SourceRows& source, std::string& used) const {
+    const int count = source.FieldCount();
+    used.assign(static_cast<size_t>(count), '0');
+    for (int c = 0; c < count; ++c)
+        if (source.HoldsValue(c))
+            used[static_cast<size_t>(c)] = '1';
+}
+
+size_t CarryTable::rowsPerInsert(const std::string& used) const {
+    const auto columns = static_cast<size_t>(std::count(used.begin(), used.end(), '1'));
+    // "default values" takes one row.
+    const auto parameters =
+        static_cast<size_t>(sqlite3_limit(db_.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    return columns == 0 ? 1 : std::clamp<size_t>(parameters / columns, 1, GroupRows);
+}
+
+Statement& CarryTable::insertFor(const std::string& used, size_t rows, const SourceRows& source) {
+    key_ = used;
+    key_ += ':';
+    key_ += std::to_string(rows);
+    return inserts_.get(key_, rows, rowsPerInsert(used), [&] {
         std::string names;
-        std::string values;
+        std::string row;
         for (int c = 0; c < source.FieldCount(); ++c) {
-            if (used_[static_cast<size_t>(c)] != '1')
+            if (used[static_cast<size_t>(c)] != '1')
                 continue;
             if (!names.empty()) {
                 names += ',';
-                values += ',';
+                row += ',';
             }
             names += quoteIdentifier(source.FieldName(c));
-            values += '?';
+            row += '?';
         }
-        const std::string into = "insert into " + quoteIdentifier(table_);
-        const std::string sql =
-            names.empty() ? into + " default values" : into + " (" + names + ") values (" + values + ")";
-        it = inserts_.emplace(used_, std::make_unique<Statement>(db_, sql, owner_)).first;
-    }
-    lastUsed_ = used_;
-    last_ = it->second.get();
-    return *last_;
+        std::string sql = "insert into " + quoteIdentifier(table_);
+        if (names.empty()) {
+            sql += " default values";
+        } else {
+            sql += " (" + names + ") values ";
+            for (size_t r = 0; r < rows; ++r)
+                sql += (r ? ",(" : "(") + row + ')';
+        }
+        return std::make_unique<Statement>(db_, sql, owner_);
+    });
 }
 
-std::string CarryTable::INSERTPW(const SourceRows& source) {
-    const int count = source.FieldCount();
-    used_.assign(static_cast<size_t>(count), '0');
-    for (int c = 0; c < count; ++c)
-        if (source.HoldsValue(c))
-            used_[static_cast<size_t>(c)] = '1';
-
+std::string CarryTable::INSERTPW(const PendingRows& pending, size_t row, const SourceRows& source) {
     Statement* prepared = nullptr;
     try {
-        prepared = &insertFor(source);
+        prepared = &insertFor(pending.used, 1, source);
     } catch (const DbError& e) {
         rethrowOnCurrentFile(db_, e);
     }
     Statement& st = *prepared;
     st.reset();
-    int param = 1;
-    for (int c = 0; c < count; ++c)
-        if (used_[static_cast<size_t>(c)] == '1')
-            source.BindValue(st, param++, c);
-    try {
-        while (st.step()) {
-        }
-    } catch (const DbError& e) {
-        const int code = sqlite3_extended_errcode(db_.handle());
-        st.reset();
-        if (concernsWholeFile(code))
-            throw WholeFileError(e.what());
-        return e.what(); // this row is refused; the next may go in
-    }
-    st.reset();
-    rowIds_.insert(db_.lastInsertRowId());
-    return {};
+    const size_t first = pending.rows[row].firstValue;
+    const size_t end =
+        row + 1 < pending.rows.size() ? pending.rows[row + 1].firstValue : pending.values.size();
+    for (size_t v = first; v < end; ++v)
+        pending.values.bind(st, static_cast<int>(v - first) + 1, v);
+    const std::string failure = runRefusable(st, db_); // a refused row: the next may go in
+    if (failure.empty())
+        carried(db_.lastInsertRowId());
+    return failure;
+}
+
+std::exception_ptr CarryTable::insertAll(const PendingRows& pending, const SourceRows& source) {
+    auto failure = runWithAll(
+        db_, [&]() -> Statement& { return insertFor(pending.used, pending.rows.size(), source); },
+        pending.values);
+    if (!failure)
+        for (const PendingRows::Row& r : pending.rows)
+            if (r.rowId)
+                carried(*r.rowId);
+    return failure;
 }
 
 BatchedTransaction::BatchedTransaction(Database& db) : db_(db) {
     begin();
 }
 
-void BatchedTransaction::rowDone() {
-    if (++rows_ < CommitBatchRows)
-        return;
+void BatchedTransaction::next() {
     commit();
     rows_ = 0;
     begin();
@@ -422,6 +649,9 @@ void TForm1::STARTAKT() {
         return;
     out_ << "     Actualization Start\n";
     DATASETOLD = std::make_unique<Database>(PreviousDatabase);
+    // Read once from start to end: SQLite's default cache, not the catalogue's, so that the pages
+    // read are used again rather than each taking new memory.
+    DATASETOLD->exec("PRAGMA cache_size = -2000");
 
     carryRows("zamowienie", "select oid as oid,* from zamowienie", "     Order headers rewrite\n", "data",
               false);
@@ -430,6 +660,87 @@ void TForm1::STARTAKT() {
     carryPrices();
     DATASETOLD.reset();
     DATASETNEW.reset();
+}
+
+namespace {
+
+// Whether the field reads as the text of the whole number it holds: a whole number stored in a field
+// that is not read as floating-point. A label of such a field is made only when a refusal names it.
+bool labelledByNumber(const SourceRows& source, int col) {
+    return source.IsStoredInteger(col) && source.DataType(col) != FieldType::Float;
+}
+
+// The next row of `source`; when reading fails, what waits is written first, as it was read before.
+bool nextRow(SourceRows& source, const std::function<void()>& writeWaiting) {
+    try {
+        return source.Next();
+    } catch (...) {
+        writeWaiting();
+        throw;
+    }
+}
+
+} // namespace
+
+void TForm1::carryAll(SourceRows& source, PendingRows& pending,
+                      const std::function<int(const Step&)>& takeRow,
+                      const std::function<std::exception_ptr()>& writeAll,
+                      const std::function<void(size_t row)>& writeOne) {
+    // The first row of a transaction goes in by itself: it takes the write lock of the file, so that
+    // a lock another program holds is met at that row.
+    bool alone = true;
+    const Step writeWaiting = [&] {
+        if (pending.entries.empty())
+            return;
+        if (!pending.rows.empty())
+            alone = false;
+        std::exception_ptr failure;
+        if (pending.rows.size() >= 2)
+            failure = writeAll();
+        if (pending.rows.size() >= 2 && !failure)
+            out_.write(pending.lines.data(), static_cast<std::streamsize>(pending.lines.size()));
+        else
+            writeOneByOne(pending, writeOne,
+                          failure && sqlite3_get_autocommit(DATASETNEW->handle()) ? failure : nullptr);
+        pending.clear();
+    };
+    BatchedTransaction batch(*DATASETNEW);
+    while (nextRow(source, writeWaiting)) {
+        line_.clear();
+        const int row = takeRow(writeWaiting);
+        pending.addLine(line_, row);
+        if ((row >= 0 && alone) || pending.entries.size() >= PendingLines)
+            writeWaiting();
+        if (batch.rowDone()) {
+            writeWaiting();
+            batch.next();
+            alone = true;
+        }
+    }
+    writeWaiting();
+    batch.finish();
+}
+
+void TForm1::writeOneByOne(const PendingRows& pending, const std::function<void(size_t row)>& writeRow,
+                           std::exception_ptr lostWith) {
+    // When the group took the batch under way with it, its rows run once more, by themselves, so that
+    // the console shows the rows up to the one that fails, as if each had gone in alone.
+    std::optional<Transaction> own;
+    if (lostWith) {
+        try {
+            own.emplace(*DATASETNEW);
+        } catch (const DbError&) {
+            std::rethrow_exception(lostWith);
+        }
+    }
+    for (size_t e = 0; e < pending.entries.size(); ++e) {
+        const std::string_view line = pending.line(e);
+        out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+        if (pending.entries[e].row >= 0)
+            writeRow(static_cast<size_t>(pending.entries[e].row));
+    }
+    if (lostWith)
+        std::rethrow_exception(lostWith); // `own` is rolled back: the batch is lost as a whole
 }
 
 // Copies the rows of one order table whose row id "baza11.db" lacks, with their row ids. The
@@ -451,33 +762,56 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
         out_ << heading;
 
     int idCol = -1, textCol = -1, oidCol = -1;
-    BatchedTransaction batch(*DATASETNEW);
-    while (source.Next()) {
+    PendingRows pending;
+    std::string used;
+    const auto takeRow = [&](const Step& writeWaiting) {
         if (idCol < 0) {
             idCol = source.FieldIndex("id_zamowienie");
             textCol = source.FieldIndex(textColumn);
             oidCol = source.FieldIndex("oid");
         }
-        line_.clear();
         source.AppendString(line_, idCol);
         line_ += ' ';
         source.AppendString(line_, textCol);
         line_ += '\n';
-        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-        if (!destination.FIELDEXIST(source.AsRowId(oidCol))) {
-            const std::string failure = destination.INSERTPW(source);
-            if (!failure.empty()) {
-                // A refused row is reported and the rest goes on, unless the failure took the
-                // batch under way with it.
-                if (sqlite3_get_autocommit(DATASETNEW->handle()))
-                    throw DbError(failure);
-                out_ << "     Row " << source.AsString(oidCol) << " of " << table
-                     << " not copied: " << failure << '\n';
-            }
+        const std::optional<std::int64_t> rowId = source.AsRowId(oidCol);
+        if (destination.FIELDEXIST(rowId))
+            return -1;
+        destination.usedColumns(source, used);
+        if (!pending.rows.empty() &&
+            (used != pending.used || pending.rows.size() >= destination.rowsPerInsert(used)))
+            writeWaiting();
+        pending.used = used;
+        const int row = labelledByNumber(source, oidCol) ? pending.addRow(rowId, {}, rowId)
+                                                         : pending.addRow(rowId, source.AsString(oidCol));
+        for (int c = 0; c < source.FieldCount(); ++c)
+            if (used[static_cast<size_t>(c)] == '1')
+                source.Capture(pending.values, c);
+        return row;
+    };
+    std::vector<std::int64_t> carriedOneByOne; // row ids that went in since the rows of this group were read
+    const auto writeOne = [&](size_t row) {
+        if (row == 0)
+            carriedOneByOne.clear();
+        const std::optional<std::int64_t> rowId = pending.rows[row].rowId;
+        // A row of the same group with the same row id may have gone in before it.
+        if (rowId &&
+            std::find(carriedOneByOne.begin(), carriedOneByOne.end(), *rowId) != carriedOneByOne.end())
+            return;
+        const std::string refused = destination.INSERTPW(pending, row, source);
+        if (refused.empty() && rowId)
+            carriedOneByOne.push_back(*rowId);
+        if (!refused.empty()) {
+            // A refused row is reported and the rest goes on, unless the failure took the batch
+            // under way with it.
+            if (sqlite3_get_autocommit(DATASETNEW->handle()))
+                throw DbError(refused);
+            out_ << "     Row " << pending.label(row) << " of " << table << " not copied: " << refused
+                 << '\n';
         }
-        batch.rowDone();
-    }
-    batch.finish();
+    };
+    carryAll(
+        source, pending, takeRow, [&] { return destination.insertAll(pending, source); }, writeOne);
 }
 
 void TForm1::carryPrices() {
@@ -489,35 +823,78 @@ void TForm1::carryPrices() {
     }
     out_ << "Prices rewrite \n";
 
-    std::unique_ptr<Statement> update;
     int descriptionCol = -1, priceCol = -1, idCol = -1;
-    BatchedTransaction batch(*DATASETNEW);
-    while (source.Next()) {
+    PendingRows pending;
+    CarriedValues id; // of the part being read
+    double largestWaiting = -HUGE_VAL;
+    const auto takeRow = [&](const Step& writeWaiting) {
         if (descriptionCol < 0) {
             descriptionCol = source.FieldIndex("description");
             priceCol = source.FieldIndex("price");
             idCol = source.FieldIndex("id_czesci");
             try {
-                update = std::make_unique<Statement>(
+                priceUpdate_ = std::make_unique<Statement>(
                     *DATASETNEW, "update czesci set price=?1 where id_czesci=?2", "DATASETNEW");
             } catch (const DbError& e) {
                 rethrowOnCurrentFile(*DATASETNEW, e);
             }
         }
-        line_.clear();
         source.AppendString(line_, descriptionCol);
         line_ += '\n';
-        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
-        const std::string failure = UPDATECENNIK(*update, source, priceCol, idCol);
-        if (!failure.empty()) {
+        if (source.IsNull(priceCol)) // a price that reads as no number is not written
+            return -1;
+        id.clear();
+        if (source.IsNull(idCol))
+            id.addNull();
+        else
+            source.Capture(id, idCol);
+        // A part that may be the same as a waiting one is written after it. Ids mostly come in
+        // ascending order: one above every waiting id is none of them.
+        if (pending.rows.empty())
+            largestWaiting = -HUGE_VAL;
+        const std::optional<double> number = id.number(0);
+        bool same = pending.rows.size() >= GroupRows;
+        if (!same && !(number && *number > largestWaiting))
+            for (size_t r = 0; r < pending.rows.size() && !same; ++r)
+                same = pending.values.mayMatchTheSame(pending.rows[r].firstValue + 1, id, 0);
+        if (same) {
+            writeWaiting();
+            largestWaiting = -HUGE_VAL;
+        }
+        if (number)
+            largestWaiting = std::max(largestWaiting, *number);
+        const int row = labelledByNumber(source, idCol)
+                            ? pending.addRow(std::nullopt, {}, source.AsRowId(idCol))
+                            : pending.addRow(std::nullopt, source.AsString(idCol));
+        source.Capture(pending.values, priceCol);
+        pending.values.add(id, 0);
+        return row;
+    };
+    const auto writeOne = [&](size_t row) {
+        const std::string refused = UPDATECENNIK(*priceUpdate_, *DATASETNEW, pending, row);
+        if (!refused.empty()) {
             // Like a refused row: reported, and the rest goes on unless the batch went with it.
             if (sqlite3_get_autocommit(DATASETNEW->handle()))
-                throw DbError(failure);
-            out_ << "     Price of part " << source.AsString(idCol) << " not written: " << failure << '\n';
+                throw DbError(refused);
+            out_ << "     Price of part " << pending.label(row) << " not written: " << refused << '\n';
         }
-        batch.rowDone();
-    }
-    batch.finish();
+    };
+    carryAll(
+        source, pending, takeRow, [&] { return updatePrices(pending); }, writeOne);
+}
+
+std::exception_ptr TForm1::updatePrices(const PendingRows& pending) {
+    const size_t parts = pending.rows.size();
+    const auto statement = [&]() -> Statement& {
+        return priceUpdates_.get(std::to_string(parts), parts, GroupRows, [&] {
+            std::string sql = "update czesci set price=v.column1 from (values ";
+            for (size_t p = 0; p < parts; ++p)
+                sql += p ? ",(?,?)" : "(?,?)";
+            return std::make_unique<Statement>(*DATASETNEW, sql + ") as v where czesci.id_czesci=v.column2",
+                                               "DATASETNEW");
+        });
+    };
+    return runWithAll(*DATASETNEW, statement, pending.values);
 }
 
 } // namespace rir

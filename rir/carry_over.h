@@ -9,6 +9,7 @@
 #include "dataset.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,8 +25,16 @@ namespace rir {
 inline constexpr const char* PreviousDatabase = "baza.db";
 inline constexpr const char* CurrentDatabase = "baza11.db";
 
-// Rows written to "baza11.db" per transaction. A failure rolls back only the batch under way.
-inline constexpr int CommitBatchRows = 50000;
+// Rows read per transaction on "baza11.db". A failure rolls back only the batch under way. Each commit
+// waits for the disk (on a slow one up to a few hundred milliseconds), so a batch holds about two
+// seconds' work: one commit per table for an ordinary archive.
+inline constexpr int CommitBatchRows = 500000;
+
+// Rows written by one statement: the rows that wait go in together; when that fails, they go in one
+// by one, so that a refusal is reported at its own row. The console line of a row is written once
+// its group went in; at most PendingLines lines wait.
+inline constexpr size_t GroupRows = 1024;
+inline constexpr size_t PendingLines = 4096;
 
 // Added to the message of a failure that concerns the whole of "baza11.db": the rows carried so far
 // are kept, and a new run copies exactly what is still missing.
@@ -68,6 +77,38 @@ void configureSqliteForOneThread();
 // std::runtime_error("Failed to execute <program> : <errno>") when it cannot be started.
 void startDetached(const std::string& program);
 
+// Values copied out of the rows of "baza.db" whose writes wait in a group, so that the source can
+// move on meanwhile; each is bound as the row's own value would be (SourceRows::Capture).
+class CarriedValues {
+public:
+    void clear();
+    size_t size() const { return values_.size(); }
+    void addNull();
+    void addInteger(std::int64_t v);
+    void addReal(double v);
+    void addText(std::string_view v);
+    void add(const CarriedValues& other, size_t i); // a copy of value `i` of `other`
+    // Value `i` as a floating-point number; nothing for a text or null.
+    std::optional<double> number(size_t i) const;
+    // Binds value `i` to parameter `param` of `target`; a text is bound in place.
+    void bind(Statement& target, int param, size_t i) const;
+    // Whether value `i` and value `j` of `other` may pick the same row when compared with a column
+    // of the database (numbers by value, texts byte for byte; null never).
+    bool mayMatchTheSame(size_t i, const CarriedValues& other, size_t j) const;
+
+private:
+    enum class Kind : unsigned char { Null, Integer, Real, Text };
+    struct Value {
+        Kind kind;
+        std::int64_t integer;
+        double real;
+        size_t offset;
+        size_t size;
+    };
+    std::vector<Value> values_;
+    std::string texts_;
+};
+
 // The rows of one reading query on "baza.db", taken one at a time, each value read as the dataset
 // reads it (the one rule of common/stored_value.h): fields found by name ignoring case, their kind
 // given by the declared column type, an empty text and a number column holding no number of its
@@ -92,10 +133,12 @@ public:
     void AppendString(std::string& out, int col) const;
     // The whole number that a row id field holds.
     std::optional<std::int64_t> AsRowId(int col) const;
-    // Binds a non-null field to a parameter of `target`: a text field as text; any other field as
+    // Whether the database holds a whole number for this field.
+    bool IsStoredInteger(int col) const;
+    // Adds a non-null field to `into` as it is written: a text field as text; any other field as
     // the number it holds (whole or floating-point, exactly as stored), or as its text when it
-    // holds no number. A text is bound in place: `target` must run before Next().
-    void BindValue(Statement& target, int param, int col) const;
+    // holds no number.
+    void Capture(CarriedValues& into, int col) const;
 
 private:
     int storage(int col) const;
@@ -105,46 +148,112 @@ private:
     Statement st_;
     std::vector<std::string> names_;
     std::vector<FieldType> types_;
-    mutable std::vector<int> storage_; // storage class of each value of the current row, once asked
+    // Of each value of the current row, once asked: its storage class and its text.
+    struct Cell {
+        int storage;
+        const char* text;
+        size_t size;
+    };
+    mutable std::vector<Cell> cells_;
+};
+
+// Rows read from "baza.db" that wait to be written to "baza11.db" together, with the console lines
+// of every row read since the last group went in (rows that need no write too), in source order.
+// Each waiting row is a run of values in `values` and a label that names it in a refusal line.
+struct PendingRows {
+    struct Row {
+        size_t firstValue;
+        std::optional<std::int64_t> rowId;
+        size_t labelEnd;
+        std::optional<std::int64_t> labelNumber; // the label is this number's text
+    };
+    struct Entry {
+        size_t lineEnd;
+        int row; // index into rows, -1 for a row that needs no write
+    };
+    std::string lines;
+    std::vector<Entry> entries;
+    std::vector<Row> rows;
+    std::string labels;
+    CarriedValues values;
+    std::string used; // the columns that every waiting row fills ('1' each), for an insert
+
+    void clear();
+    void addLine(const std::string& line, int row);
+    // Starts a waiting row: its values follow in `values`. Its label is `label`, or the text of
+    // `labelNumber`.
+    int addRow(std::optional<std::int64_t> rowId, const std::string& label,
+               std::optional<std::int64_t> labelNumber = std::nullopt);
+    std::string_view line(size_t entry) const;
+    std::string label(size_t row) const;
+};
+
+// Statements that write a group of rows, prepared once: for small and for full groups each is kept; of
+// the others (a group cut short, once per run of rows) only the last, so that few large ones are held.
+class GroupStatements {
+public:
+    static constexpr size_t KeptGroupRows = 64;
+    // The statement for `key`, made by `make` when missing; `fullRows`: the rows of a full group.
+    Statement& get(const std::string& key, size_t rows, size_t fullRows,
+                   const std::function<std::unique_ptr<Statement>()>& make);
+
+private:
+    std::map<std::string, std::unique_ptr<Statement>> kept_;
+    std::string otherKey_;
+    std::unique_ptr<Statement> other_;
 };
 
 // The destination side of one carried table in "baza11.db": the row ids it holds, read once, and
-// the insert statements, prepared once per set of columns that a source row fills.
+// the insert statements, prepared once per set of columns that source rows fill and number of rows.
 class CarryTable {
 public:
     // Reads the table's row ids; throws DbError when the table is missing.
     CarryTable(Database& db, std::string table, std::string owner);
 
     // Whether the table holds a row with this row id.
-    bool FIELDEXIST(std::optional<std::int64_t> rowId) const;
+    bool FIELDEXIST(std::optional<std::int64_t> rowId);
 
-    // Inserts the current row of `source`, listing every column whose value the copy takes
-    // (SourceRows::HoldsValue) in the source's column order. Throws DbError when the statement cannot be
-    // prepared and WholeFileError when the file cannot take the row at all; returns the database's
-    // message when the insert of this row is refused (a constraint), "" when the row went in (its row
-    // id then joins the known ones).
-    std::string INSERTPW(const SourceRows& source);
+    // The columns whose value the copy of the current row of `source` takes (SourceRows::HoldsValue):
+    // '1' for each, '0' for the others, in the source's column order.
+    void usedColumns(const SourceRows& source, std::string& used) const;
+    // How many rows one insert takes when they fill `used`.
+    size_t rowsPerInsert(const std::string& used) const;
+
+    // Inserts waiting row `row` of `pending`, listing every column of pending.used in the source's
+    // column order. Throws DbError when the statement cannot be prepared and WholeFileError when the
+    // file cannot take the row at all; returns the database's message when the insert of this row is
+    // refused (a constraint), "" when the row went in (its row id then joins the known ones).
+    std::string INSERTPW(const PendingRows& pending, size_t row, const SourceRows& source);
+    // Inserts every waiting row of `pending` in one statement. Returns its failure as the run would
+    // report it (WholeFileError or DbError), with nothing of it written, or null when the rows went in.
+    std::exception_ptr insertAll(const PendingRows& pending, const SourceRows& source);
 
 private:
-    Statement& insertFor(const SourceRows& source);
+    Statement& insertFor(const std::string& used, size_t rows, const SourceRows& source);
+
+    void carried(std::int64_t rowId);
 
     Database& db_;
     std::string table_;
     std::string owner_;
+    // The row ids the table held, and those carried once the source's row ids stopped ascending.
     std::unordered_set<std::int64_t> rowIds_;
-    std::string used_; // '1' for each source column that the current row fills
-    std::map<std::string, std::unique_ptr<Statement>> inserts_;
-    std::string lastUsed_;
-    Statement* last_ = nullptr;
+    // While they ascend, the rows carried are only listed: no row id asked later can be among them.
+    bool ascending_ = true;
+    std::optional<std::int64_t> ceiling_; // the largest row id asked or carried
+    std::vector<std::int64_t> carried_;
+    std::string key_;
+    GroupStatements inserts_;
 };
 
-// Transactions of at most CommitBatchRows rows: call rowDone() after each row and finish() at the
-// end; destroying it unfinished rolls back the batch under way. A transaction that cannot begin
-// or commit throws WholeFileError.
+// Transactions of at most CommitBatchRows rows: call rowDone() after each row; when it answers true,
+// write what waits and call next(); call finish() at the end. Destroying it unfinished rolls back
+// the batch under way. A transaction that cannot begin or commit throws WholeFileError.
 class BatchedTransaction {
 public:
     explicit BatchedTransaction(Database& db);
-    void rowDone();
+    bool rowDone() { return ++rows_ >= CommitBatchRows; }
+    void next();
     void finish();
 
 private:
@@ -189,6 +298,23 @@ private:
     void carryRows(const std::string& table, const char* query, const char* heading, const char* textColumn,
                    bool headingFirst);
     void carryPrices();
+    using Step = std::function<void()>;
+    // Reads every row of `source`. `takeRow` writes the row's console line into line_ and adds the
+    // write it needs to `pending`, returning its row there (-1 for none); it may first have what waits
+    // written (the Step it is given). What waits is written by `writeAll` in one statement and its
+    // console lines follow; when that fails, line by line with `writeOne` for each waiting row.
+    void carryAll(SourceRows& source, PendingRows& pending, const std::function<int(const Step&)>& takeRow,
+                  const std::function<std::exception_ptr()>& writeAll,
+                  const std::function<void(size_t row)>& writeOne);
+    // Writes the console lines of `pending` and runs `writeRow` for each waiting row in its place,
+    // one by one. When the batch under way was lost with `lostWith` (a statement writing all waiting
+    // rows at once), they run in a transaction of their own that is then rolled back, and the run
+    // ends with `lostWith`.
+    void writeOneByOne(const PendingRows& pending, const std::function<void(size_t row)>& writeRow,
+                       std::exception_ptr lostWith);
+    // Sets the prices of all waiting parts in one statement; returns its failure as the run reports
+    // it, or null.
+    std::exception_ptr updatePrices(const PendingRows& pending);
 
     std::ostream& out_;
     std::string exeName_;
@@ -196,7 +322,9 @@ private:
     StartProcess startProcess_;
     bool terminated_ = false;
     bool carryOverFailed_ = false;
-    std::string line_; // console line being built
+    std::string line_;                       // console line being built
+    std::unique_ptr<Statement> priceUpdate_; // one part
+    GroupStatements priceUpdates_;           // by number of parts
 };
 
 } // namespace rir

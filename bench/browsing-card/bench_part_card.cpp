@@ -6,6 +6,7 @@
 // the two is the card's cost over the bare query, which should not grow with the list. The first step
 // to the next part (which reads the list) and a later step are timed too.
 //   bench-part-card [--parts N] [--devices N] [--runs N]
+#include "../support/bench_measure.h"
 #include "../support/bench_support.h"
 #include "app/app.h"
 #include "base/parametry.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,12 +73,6 @@ std::string codeAt(sqlite3* db, int n) {
     std::string code = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     return code;
-}
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 } // namespace
@@ -170,7 +164,7 @@ int main(int argc, char** argv) {
                     cardBest - bareBest);
         std::printf("  first step (reads the list): %.3f s; a later step: %.4f s (now on %s)\n", firstStep,
                     laterStep, stepped.c_str());
-        std::printf("  peak memory: %.1f MB\n", peakMegabytes());
+        std::printf("  peak memory: %.1f MiB\n", bench::peakMiB());
         std::fflush(stdout);
         delete czesc_e;
         czesc_e = nullptr;

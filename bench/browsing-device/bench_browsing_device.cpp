@@ -2,12 +2,12 @@
 //  1. Listing every device of a catalogue of 5 000 devices and 100 000 parts into the device list
 //     (the statement, the list items and making the first device current), from the root group each
 //     time, against bare SQLite stepping the same statement and keeping the shown columns (name and
-//     id) in a vector; seven interleaved rounds, medians, the listed devices checked on both sides by
-//     a hash.
+//     id) in a vector; seven interleaved rounds (--rounds N), medians, the listed devices checked on
+//     both sides by a hash; then the same listing until the window has painted it.
 //  2. Opening the exploded view of the sample installation's device with the most drawings and
 //     rectangles (parts list, rectangles, drawings decoded, show/close/show), against bare SQLite
 //     reading the same two statements plus decoding the same drawings with QImage.
-//   bench-browsing-device [--parts N] [--devices N]
+//   bench-browsing-device [--parts N] [--devices N] [--rounds N]
 #include "../support/bench_support.h"
 #include "app/app.h"
 #include "base/messages.h"
@@ -20,6 +20,7 @@
 #include "database.h"
 #include "generator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -100,6 +101,21 @@ void PointAt(const QString& folder) {
 int main(int argc, char** argv) {
     const bench::CatalogueSize size = bench::catalogueSizeFrom(argc, argv);
     const int parts = size.parts, devices = size.devices;
+    int rounds = 7;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+    // The large catalogue comes from a child process, so that the generator's time and memory stay out
+    // of the process that is measured.
+    QTemporaryDir large, sample;
+    const QString largeDir = large.path() + QDir::separator();
+    const QString sampleDir = sample.path() + QDir::separator();
+    auto t = Clock::now();
+    if (!bench::generateInChild(largeDir.toStdString(), size, "bench-browsing-device"))
+        return 1;
+    std::printf("large catalogue: %d parts, %d devices (no pictures), in %.1f s\n", parts, devices,
+                std::chrono::duration<double>(Clock::now() - t).count());
+
     qputenv("QT_QPA_PLATFORM", "offscreen");
     KvApplication app(argc, argv);
     InitParametry();
@@ -107,24 +123,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench-browsing-device: box: %s\n", qPrintable(box.text));
         return true;
     });
-
-    QTemporaryDir large, sample;
-    const QString largeDir = large.path() + QDir::separator();
-    const QString sampleDir = sample.path() + QDir::separator();
-    auto t = Clock::now();
-    demo::generate(demo::Options{largeDir.toStdString(), parts, devices, false});
+    t = Clock::now();
     demo::writeStartPicture(largeDir.toStdString());
     demo::writeNoPhotoPicture(largeDir.toStdString());
     demo::generate(demo::Options{sampleDir.toStdString()}); // the sample installation, with pictures
-    std::printf("catalogues: %d parts, %d devices (no pictures) and the sample installation, in %.1f s\n",
-                parts, devices, std::chrono::duration<double>(Clock::now() - t).count());
+    std::printf("the sample installation, in %.1f s\n",
+                std::chrono::duration<double>(Clock::now() - t).count());
 
     CreateWindows();
     int rc = 0;
     try {
         // 1. Every device of the large catalogue: the root group lists all groups.
         PointAt(largeDir);
-        Database largeDb(DatabasePath().toStdString());
+        Database largeDb(DatabasePath().toStdString(), true); // one thread, as the window's datasets
         urzadzenia_form->show(); // builds the tree; the root group becomes current
         const QString rootGroup = urzadzenia_form->RIR_ID_GRU;
         auto* listView = urzadzenia_form->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
@@ -152,7 +163,7 @@ int main(int argc, char** argv) {
         };
         listEvery();
         plainList();
-        const auto [ours, plain] = InterleavedMs(7, listEvery, plainList);
+        const auto [ours, plain] = InterleavedMs(rounds, listEvery, plainList);
         const int listed = urzadzenia_form->ILE_U;
         std::uint64_t listedHash = 1469598103934665603ull, plainHash = listedHash;
         for (int i = 0; i < listView->topLevelItemCount(); ++i)
@@ -164,8 +175,16 @@ int main(int argc, char** argv) {
                     qPrintable(rootGroup), listed, shown.size() / 2, listedHash == plainHash ? "yes" : "NO");
         if (listed != devices || listedHash != plainHash)
             rc = 1;
-        Report("wyp_liste, every device (medians of 7)", ours, plain);
+        Report("wyp_liste, every device (interleaved medians)", ours, plain);
         std::printf("  %.2f us a device; goal: ratio at most 1.5\n", ours * 1000.0 / std::max(1, listed));
+        // The same listing until the window has painted it, as the user waits for it: the painting
+        // of the visible rows and the panel is about the same for any number of devices.
+        const auto listPainted = [&] {
+            listEvery();
+            QCoreApplication::processEvents();
+        };
+        const auto [painted, plainAgain] = InterleavedMs(rounds, listPainted, plainList);
+        Report("  the same until painted (interleaved medians)", painted, plainAgain);
 
         // 2. The sample device with the most drawings, then the most rectangles.
         std::vector<std::string> texts;

@@ -9,6 +9,7 @@
 // run on the same database. Also the store's own statements without the window.
 //   bench-orders [--lines N] [--rounds R] [--old]
 // --old also times the renumbering as one autocommitted update per line (the earlier way).
+#include "../support/bench_measure.h"
 #include "app/app.h"
 #include "base/parametry.h"
 #include "database.h"
@@ -98,6 +99,24 @@ void resetOpenOrder(Database& db, int lines) {
     t.commit();
 }
 
+// The open order as it stands: its lines in order and its totals.
+std::uint64_t openOrderHash(Database& db) {
+    const SqlParams order{SqlValue::integer(kOpenOrder)};
+    return bench::hashRows(db,
+                           "select poz, code, cena, ilosc, wartosc, nazwa from zamowienie_e where "
+                           "id_zamowienie=? order by poz, oid",
+                           order) ^
+           bench::hashRows(db, "select ilosc, wartosc from zamowienie where id_zamowienie=?", order) * 31;
+}
+
+// Every side of a round must leave the same order; the first difference is printed and counted.
+int sameOrder(const char* what, std::uint64_t ours, std::uint64_t plain) {
+    if (ours == plain)
+        return 0;
+    std::printf("  %s: NOT the same order as bare SQLite left\n", what);
+    return 1;
+}
+
 void report(const char* what, double ours, double plain) {
     std::printf("  %-58s %9.1f ms   bare SQLite %8.1f ms   ratio %6.1f\n", what, ours * 1e3, plain * 1e3,
                 plain > 0 ? ours / plain : 0.0);
@@ -143,13 +162,15 @@ int main(int argc, char** argv) {
 
     // ---- delete a line in the middle ----
     std::vector<double> window, store, plain;
+    int differences = 0;
     for (int r = 0; r < rounds; ++r) {
         resetOpenOrder(db, lines);
         dod_form->ShowForCode(QString());
         auto* grid = dod_form->findChild<QTableView*>(QStringLiteral("DBGrid1"));
-        grid->selectRow(lines / 2);
+        grid->selectRow(lines / 2 - 1); // the grid's rows count from 0, the lines from 1
         window.push_back(seconds([] { dod_form->Button4Click(); }));
         dod_form->close();
+        const std::uint64_t windowHash = openOrderHash(db);
 
         resetOpenOrder(db, lines);
         const std::string oid = scalar(db, "select oid from zamowienie_e where id_zamowienie=? and poz=?",
@@ -158,6 +179,7 @@ int main(int argc, char** argv) {
             order_store::DeleteLineAndRenumber(work, QString::number(kOpenOrder),
                                                QString::fromStdString(oid));
         }));
+        const std::uint64_t storeHash = openOrderHash(db);
 
         resetOpenOrder(db, lines);
         const std::string oid2 = scalar(db, "select oid from zamowienie_e where id_zamowienie=? and poz=?",
@@ -168,6 +190,9 @@ int main(int argc, char** argv) {
             setBasedTotalsAndRenumber(db, kOpenOrder);
             t.commit();
         }));
+        const std::uint64_t plainHash = openOrderHash(db);
+        differences += sameOrder("delete, order window", windowHash, plainHash);
+        differences += sameOrder("delete, order store", storeHash, plainHash);
     }
     std::printf("delete one line of %d:\n", lines);
     report("order window (delete, totals, renumber, reload grid)", median(window), median(plain));
@@ -184,9 +209,7 @@ int main(int argc, char** argv) {
         auto* load = farch_zam->findChild<QPushButton*>(QStringLiteral("Button1"));
         window.push_back(seconds([&] { load->click(); }));
         dod_form->close();
-        if (scalar(db, "select count(*) from zamowienie_e where id_zamowienie=?",
-                   {SqlValue::integer(kOpenOrder)}) != std::to_string(lines))
-            std::printf("  (the window did not load every line)\n");
+        const std::uint64_t windowHash = openOrderHash(db);
 
         run(db, "delete from zamowienie_e where id_zamowienie=?", {SqlValue::integer(kOpenOrder)});
         Dataset archived("Sqlite3Dataset2");
@@ -195,6 +218,7 @@ int main(int argc, char** argv) {
         const std::vector<order_store::Line> archivedLines = order_store::ReadLines(archived);
         store.push_back(seconds(
             [&] { order_store::AddLinesAndRenumber(work, QString::number(kOpenOrder), archivedLines); }));
+        const std::uint64_t storeHash = openOrderHash(db);
 
         run(db, "delete from zamowienie_e where id_zamowienie=?", {SqlValue::integer(kOpenOrder)});
         plain.push_back(seconds([&] {
@@ -206,6 +230,9 @@ int main(int argc, char** argv) {
             setBasedTotalsAndRenumber(db, kOpenOrder);
             t.commit();
         }));
+        const std::uint64_t plainHash = openOrderHash(db);
+        differences += sameOrder("load, order window", windowHash, plainHash);
+        differences += sameOrder("load, order store", storeHash, plainHash);
     }
     std::printf("load an archived order of %d lines:\n", lines);
     report("order window (Load: inserts, totals, renumber, reload grid)", median(window), median(plain));
@@ -228,6 +255,8 @@ int main(int argc, char** argv) {
         std::printf("renumbering %d lines, one autocommitted update per line (the earlier way): %.1f ms\n",
                     lines, perLine * 1e3);
     }
+    std::printf("same orders on every side (lines and totals hashed): %s; peak memory %.1f MiB\n",
+                differences == 0 ? "yes" : "NO", bench::peakMiB());
     DestroyWindows();
-    return 0;
+    return differences == 0 ? 0 : 1;
 }

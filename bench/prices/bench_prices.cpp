@@ -9,6 +9,7 @@
 // log window takes to append one block of the log, and the import's time while another connection
 // writes the parts table in back-to-back transactions.
 //   bench-prices [--lines N] [--parts N] [--batch N]   (--batch: parts per transaction)
+#include "../support/bench_measure.h"
 #include "database.h"
 #include "numtext.h"
 #include "schema.h"
@@ -237,11 +238,11 @@ Contended runContended(const fs::path& dbFile, const fs::path& list, int batch, 
     return c;
 }
 
+// Every part's price (its row id, the value and its storage class), hashed.
 std::string fingerprint(const fs::path& dbFile) {
     Database db(dbFile.string());
-    Statement st(db, "SELECT count(price) || '/' || total(price * rowid) || '/' || total(price) FROM czesci");
-    st.step();
-    return st.columnText(0);
+    return std::to_string(
+        bench::hashRows(db, "SELECT rowid, price, typeof(price) FROM czesci ORDER BY rowid"));
 }
 
 double median(std::vector<double> v) {
@@ -324,7 +325,8 @@ int main(int argc, char** argv) {
                     "a log block (%d lines) to a log window: %.1f ms\n",
                     median(stretches) * 1000, price_list::DefaultLogBlockLines,
                     longestAppend(lines, price_list::DefaultLogBlockLines) * 1000);
-        std::printf("same result: %s\n", printImport == printSet ? "yes" : "NO");
+        std::printf("same result (every part's price hashed): %s; peak memory of the process %.1f MiB\n",
+                    printImport == printSet ? "yes" : "NO", bench::peakMiB());
 
         fs::remove(work);
         fs::copy_file(templ, work);

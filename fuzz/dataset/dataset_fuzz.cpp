@@ -1,7 +1,8 @@
 // The Dataset reading rules over a table whose cells hold any values (texts and blobs of any bytes,
 // whole and floating-point numbers, NULL) under every kind of declared column type: a cell that a
 // numeric field cannot read is NULL, every non-NULL numeric field reads as its kind without an error,
-// a text field gives its bytes unchanged, and Locate finds a row by the text a field shows.
+// a text field gives its bytes unchanged, Locate finds a row by the text a field shows, and rows read
+// without keeping them give the same texts.
 #include "dataset.h"
 #include "fuzz_check.h"
 #include "numtext.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -72,8 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)fieldTypeOf(in.ConsumeRandomLengthString(32));
 
-    ds.Open("select t.*, vc || nt as joined from t");
+    // Reading rows without keeping them gives the texts that Open keeps.
+    const std::string sql = "select t.*, vc || nt as joined from t";
+    const std::vector<std::string> names = {"i", "N", "f", "num", "tx", "vc", "nt", "bi", "joined"};
+    std::vector<std::string> streamed;
+    const int streamedRows = ds.ReadRows(sql, {}, names, [&](const std::string_view* texts) {
+        for (size_t c = 0; c < names.size(); ++c)
+            streamed.emplace_back(texts[c]);
+    });
+    ds.Open(sql);
     FUZZ_CHECK(ds.RecordCount() == rows && ds.FieldCount() == ColumnCount + 1, "every row and column read");
+    FUZZ_CHECK(streamedRows == rows, "every row read without keeping it");
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < ds.FieldCount(); ++c)
+            FUZZ_CHECK(ds.CellText(r, c) == streamed[size_t(r) * names.size() + size_t(c)],
+                       "a row read without keeping it gives the texts Open keeps");
     Statement raw(db, "select * from t");
     for (int r = 0; r < rows; ++r, ds.Next()) {
         FUZZ_CHECK(raw.step(), "the same rows");

@@ -7,10 +7,12 @@
 #include "browsing/device_listing.h"
 #include "browsing/picture_file.h"
 #include "browsing/schemat_form.h"
+#include "browsing/text_row_item.h"
 #include "ui_urzadzenia_form.h"
 #include "widgets/column_filler.h"
 #include "widgets/dataset_model.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -31,6 +33,22 @@ bool IsEnter(int key) {
 
 // Column of the device list that holds the device id.
 constexpr int IdColumn = 1;
+
+// The rows of a statement as list items: the two named fields are the texts, the first `tipColumns`
+// of them with a tool tip.
+QList<QTreeWidgetItem*> ReadItems(Dataset& dataset, const SqlQuery& query, const std::string& first,
+                                  const std::string& second, int tipColumns) {
+    QList<QTreeWidgetItem*> items;
+    try {
+        dataset.ReadRows(query.sql, query.params, {first, second}, [&](const std::string_view* texts) {
+            items.append(new TextRowItem(texts[0], texts[1], tipColumns));
+        });
+    } catch (...) {
+        qDeleteAll(items);
+        throw;
+    }
+    return items;
+}
 
 } // namespace
 
@@ -188,26 +206,14 @@ void Turzadzenia_form::wyp_liste() {
     if (!query)
         return;
 
-    Sqlite3Dataset1.Open(query->sql, query->params);
-    const int description = Sqlite3Dataset1.FieldByName("description").Index();
-    const int id = Sqlite3Dataset1.FieldByName("id_urzadzenia").Index();
-    const int rows = Sqlite3Dataset1.RecordCount();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(rows);
-    ILE_U = 0;
-    for (int r = 0; r < rows; ++r) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, QString::fromStdString(Sqlite3Dataset1.CellText(r, description)));
-        item->setText(IdColumn, QString::fromStdString(Sqlite3Dataset1.CellText(r, id)));
-        item->setToolTip(0, PlainToolTip(item->text(0)));
-        items.append(item);
-        ++ILE_U;
-    }
+    // Only the two shown columns of the rows are read, straight into the list's items.
+    const QList<QTreeWidgetItem*> items =
+        ReadItems(Sqlite3Dataset1, *query, "description", "id_urzadzenia", 1);
+    ILE_U = int(items.size());
     ui->ListView1->addTopLevelItems(items);
     devicesFiller_->Fit();
 
     if (ILE_U > 0) {
-        Sqlite3Dataset1.Close();
         // Selecting the first device makes it current; its handler runs here, inside the listing.
         QTreeWidgetItem* first = ui->ListView1->topLevelItem(0);
         listingSelects_ = true;
@@ -260,34 +266,30 @@ void Turzadzenia_form::ListView1SelectItem(QTreeWidgetItem* item) {
     ui->DBEdit2->setText(CurrentFieldText(Sqlite3Dataset2, "nazwa_grupy"));
     RIR_ID_GRU = CurrentFieldText(Sqlite3Dataset2, "id_grupy");
 
-    const QString photo = DevicePhotoFile(BAZA_KAT, CurrentFieldText(Sqlite3Dataset2, "photo"));
-    ui->Image1->setPixmap(QPixmap::fromImage(LoadJpegPicture(photo)));
+    ShowDevicePhoto(DevicePhotoFile(BAZA_KAT, CurrentFieldText(Sqlite3Dataset2, "photo")));
+}
+
+// A photo is decoded only when Image1 does not show that file already, unchanged since it was read.
+void Turzadzenia_form::ShowDevicePhoto(const QString& file) {
+    const QFileInfo info(file);
+    const ShownPhoto photo{file, info.lastModified(), info.size()};
+    if (photo == shownPhoto_)
+        return;
+    ui->Image1->setPixmap(QPixmap::fromImage(LoadJpegPicture(file)));
+    shownPhoto_ = photo;
 }
 
 void Turzadzenia_form::wyp_liste_p() {
     ui->ListView2->clear();
-    Sqlite3Dataset1.Close();
     const SqlQuery rows = DescriptionRowsQuery(RIR_ID_URZADZENIA);
-    Sqlite3Dataset1.Open(rows.sql, rows.params);
-    const int title = Sqlite3Dataset1.FieldByName("tytul").Index();
-    const int body = Sqlite3Dataset1.FieldByName("opis").Index();
-    QList<QTreeWidgetItem*> items;
-    for (int r = 0; r < Sqlite3Dataset1.RecordCount(); ++r) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, QString::fromStdString(Sqlite3Dataset1.CellText(r, title)));
-        item->setText(1, QString::fromStdString(Sqlite3Dataset1.CellText(r, body)));
-        item->setToolTip(0, PlainToolTip(item->text(0)));
-        item->setToolTip(1, PlainToolTip(item->text(1)));
-        items.append(item);
-    }
+    const QList<QTreeWidgetItem*> items = ReadItems(Sqlite3Dataset1, rows, "tytul", "opis", 2);
     ui->ListView2->addTopLevelItems(items);
-    if (!items.isEmpty()) {
-        Sqlite3Dataset1.Close();
+    if (!items.isEmpty())
         ui->ListView2->setCurrentItem(items.first());
-    }
 }
 
 void Turzadzenia_form::ShowPicture(const QString& file) {
+    shownPhoto_ = {};
     ui->Image1->setPixmap(QPixmap::fromImage(LoadPicture(file)));
 }
 

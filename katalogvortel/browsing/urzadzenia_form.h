@@ -7,6 +7,7 @@
 #include "browsing/group_tree.h"
 #include "dataset.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 
@@ -75,6 +76,7 @@ private:
     void Edit3KeyPress(int key);
     void ListView1KeyPress(int key);
     void ShowPicture(const QString& file);
+    void ShowDevicePhoto(const QString& file);
     void ClearTree();
     void SetCaptions();
 
@@ -96,6 +98,14 @@ private:
     bool listingSelects_ = false;
     // The list item whose device the panel shows (none after the list was emptied).
     const QTreeWidgetItem* shownItem_ = nullptr;
+    // The device photo file that Image1 shows, as it was when read (empty: another picture).
+    struct ShownPhoto {
+        QString file;
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const ShownPhoto&) const = default;
+    };
+    ShownPhoto shownPhoto_;
 };
 
 extern Turzadzenia_form* urzadzenia_form;

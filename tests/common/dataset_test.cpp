@@ -116,6 +116,44 @@ TEST_F(DatasetTest, StoredValuesReadAsTheirFieldKindAllows) {
     }
 }
 
+TEST_F(DatasetTest, ReadRowsGivesTheCellTextsOfAnOpenedResult) {
+    insert({SqlValue::integer(7), SqlValue::text("abc"), SqlValue::text("12.50"), SqlValue::real(3.5),
+            SqlValue::text(""), SqlValue::text("Fan <b>"), SqlValue::real(36.3), SqlValue::null()});
+    insert({SqlValue::real(3.5), SqlValue::integer(-4), SqlValue::real(300000), SqlValue::text("x"),
+            SqlValue::text("memo"), SqlValue::text(" "), SqlValue::integer(1), SqlValue::text("007")});
+    insert({SqlValue::text("8"), SqlValue::null(), SqlValue::text("12,5"), SqlValue::null(), SqlValue::null(),
+            SqlValue::null(), SqlValue::text(""), SqlValue::integer(9)});
+    const std::vector<std::string> names = {"BI", "vc", "i", "nt", "tx", "f", "num", "n"};
+    Dataset opened;
+    opened.SetFileName(path_);
+    opened.Open("select * from t order by rowid");
+    std::vector<std::string> expected;
+    for (int r = 0; r < opened.RecordCount(); ++r)
+        for (const std::string& name : names)
+            expected.push_back(opened.CellText(r, opened.FieldByName(name).Index()));
+
+    Dataset ds("RowsDataset");
+    ds.SetFileName(path_);
+    ds.Open("select 1");
+    std::vector<std::string> read;
+    const int rows =
+        ds.ReadRows("select * from t order by rowid", {}, names, [&](const std::string_view* texts) {
+            for (size_t k = 0; k < names.size(); ++k)
+                read.emplace_back(texts[k]);
+        });
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(read, expected);
+    EXPECT_FALSE(ds.Active());
+
+    try {
+        ds.ReadRows("select * from t", {}, {"i", "missing"}, [](const std::string_view*) { FAIL(); });
+        FAIL() << "a missing field was not reported";
+    } catch (const DbError& e) {
+        EXPECT_EQ(std::string(e.what()), "RowsDataset: Field not found : \"missing\"");
+    }
+    EXPECT_THROW(ds.ReadRows("select * from nowhere", {}, {}, [](const std::string_view*) {}), DbError);
+}
+
 TEST_F(DatasetTest, FieldNamesIgnoreCaseAndAliasesAreNames) {
     {
         Database db(path_);

@@ -514,12 +514,30 @@ TEST(Generator, RefusesSizesItCannotFill) {
     struct Case {
         int parts, devices;
     };
-    for (Case c : {Case{39, 5}, Case{100, 0}, Case{-1, 5}}) {
+    for (Case c : {Case{39, 5}, Case{100, 0}, Case{-1, 5}, Case{1000001, 5}, Case{100, 1000001}}) {
         demo::Options opt{dir, c.parts, c.devices, false};
         EXPECT_THROW(demo::generate(opt), std::invalid_argument)
             << c.parts << " parts, " << c.devices << " devices";
     }
     EXPECT_THROW(demo::generate(demo::Options{"", 100, 5, false}), std::invalid_argument);
+}
+
+TEST(Generator, TheLargestCatalogueHasWellFormedUniqueCodes) {
+    demo::CatalogueStream stream({demo::MaxParts, 1});
+    std::set<std::string> seen;
+    int above = 0; // codes of the range 5000 above a category's base
+    for (const demo::Part& p : stream.catalogue().parts) {
+        if (p.code == "N/A" || p.code == "S/R")
+            continue;
+        ASSERT_TRUE(
+            p.code.size() == 8 && p.code[4] == '.' &&
+            std::all_of(p.code.begin(), p.code.end(), [](char c) { return c == '.' || std::isdigit(c); }))
+            << p.code;
+        ASSERT_TRUE(seen.insert(p.code).second) << "code " << p.code << " twice";
+        above += p.code >= "6100";
+    }
+    EXPECT_EQ(seen.size() + 6, size_t(demo::MaxParts));
+    EXPECT_GT(above, 0);
 }
 
 int main(int argc, char** argv) {

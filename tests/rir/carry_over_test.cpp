@@ -1,5 +1,6 @@
 #include "rir_test_support.h"
 
+#include "numtext.h"
 #include "progfolder.h"
 
 #include <fcntl.h>
@@ -7,9 +8,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <regex>
+#include <set>
 #include <streambuf>
 
 using namespace rirtest;
@@ -164,7 +168,15 @@ std::string wholeFile(const std::string& failure) {
 
 } // namespace
 
-class CarryOverTest : public WorkDirTest {};
+class CarryOverTest : public WorkDirTest {
+protected:
+    // An empty "baza.db" of the catalogue schema, and no "baza11.db".
+    static std::unique_ptr<Database> freshPreviousDb() {
+        fs::remove("baza.db");
+        fs::remove("baza11.db");
+        return makeDb("baza.db");
+    }
+};
 
 TEST_F(CarryOverTest, CopiesOrdersAndPricesAndASecondRunCopiesNothingTwice) {
     makeDb("baza.db", kPreviousData);
@@ -524,9 +536,11 @@ TEST_F(CarryOverTest, AFullDiskRollsBackTheBatchUnderWayAndTheNextRunCarriesTheR
     // Lines big enough that each needs a page of its own.
     makeDb("baza.db", kPreviousData + std::string("UPDATE zamowienie_e SET code = printf('%.3000c', 'x');"));
     makeDb("baza11.db", kCurrentData);
-    // After the first line went in, the file can grow no more.
+    // From the first line on the file can grow no more: the first line still fits into the table's
+    // empty page, the second needs a page of its own. (A console line is written once its row's group
+    // is about to go in or went in, so the hook sits at the first line, written before its row.)
     rir::TForm1* app = nullptr;
-    HookedConsole hooked("1 Uszczelka\n", [&] {
+    HookedConsole hooked("1 Filtr\n", [&] {
         Statement size(*app->DATASETNEW, "PRAGMA page_count");
         ASSERT_TRUE(size.step());
         app->DATASETNEW->exec("PRAGMA max_page_count = " + size.columnText(0));
@@ -575,6 +589,138 @@ TEST_F(CarryOverTest, AFailureRollsBackOnlyTheBatchUnderWay) {
     EXPECT_NE(r.console.find("DATASETNEW: table zamowienie has no column named uwagi.\n"), std::string::npos);
     EXPECT_EQ(scalar("baza11.db", "select count(*) || ' ' || max(oid) from zamowienie"),
               std::to_string(rir::CommitBatchRows) + " " + std::to_string(rir::CommitBatchRows));
+}
+
+// Rows go in by groups of up to rir::GroupRows; a group with a refused row goes again row by row. Every
+// row still shows on the console in its place, each refusal right after its row, and the table ends
+// as if each row had gone in alone.
+TEST_F(CarryOverTest, ManyLinesGoInTogetherAndEachRefusalShowsAtItsRow) {
+    const int g = static_cast<int>(rir::GroupRows);
+    const int n = 2 * g + 40;
+    struct Case {
+        const char* name;
+        std::set<int> refused; // another line holds the same code in "baza11.db"
+        std::set<int> present; // "baza11.db" holds a line with this row id
+    };
+    std::set<int> everyOther;
+    for (int i = 2; i <= 100; i += 2)
+        everyOther.insert(i);
+    const Case cases[] = {
+        {"refusals at the edges of groups", {2, 3, g + 1, g + 2, g + 44, n}, {5, g + 4}},
+        {"nothing refused", {}, {1, 100, n - 1}},
+        {"every other line refused", everyOther, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto old = freshPreviousDb();
+            Transaction tx(*old);
+            // Every tenth line has no price: its insert lists other columns than its neighbours'.
+            Statement line(*old, "INSERT INTO zamowienie_e(oid, id_zamowienie, poz, code, cena, ilosc, nazwa)"
+                                 " VALUES (?1, ?1 % 9 + 1, 1, 'C' || ?1, ?2, 1, 'L' || ?1)");
+            for (int i = 1; i <= n; ++i)
+                line.run({SqlValue::integer(i), i % 10 ? SqlValue::real(i * 0.5) : SqlValue::null()});
+            tx.commit();
+            auto cur = makeDb("baza11.db", "CREATE UNIQUE INDEX line_code ON zamowienie_e(code);");
+            Statement taken(*cur, "INSERT INTO zamowienie_e(oid, code, nazwa) VALUES (?1, ?2, ?3)");
+            for (int i : c.refused)
+                taken.run({SqlValue::integer(100000 + i), SqlValue::text("C" + std::to_string(i)),
+                           SqlValue::text("taken")});
+            for (int i : c.present)
+                taken.run(
+                    {SqlValue::integer(i), SqlValue::text("P" + std::to_string(i)), SqlValue::text("here")});
+        }
+        std::vector<std::string> expected = dump("baza11.db", "zamowienie_e");
+        for (const std::string& row : dump("baza.db", "zamowienie_e")) {
+            const int oid = std::stoi(row.substr(2));
+            if (!c.refused.count(oid) && !c.present.count(oid))
+                expected.push_back(row);
+        }
+        std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+            return std::stoll(a.substr(2)) < std::stoll(b.substr(2));
+        });
+        std::string console = kHead + "     Order headers rewrite\n     Order details rewrite\n";
+        for (int i = 1; i <= n; ++i) {
+            console += std::to_string(i % 9 + 1) + " L" + std::to_string(i) + "\n";
+            if (c.refused.count(i))
+                console +=
+                    "     Row " + std::to_string(i) +
+                    " of zamowienie_e not copied: DATASETNEW: UNIQUE constraint failed: zamowienie_e.code\n";
+        }
+        console += "Prices rewrite \n";
+
+        auto r = run();
+        EXPECT_EQ(r.console, console);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(dump("baza11.db", "zamowienie_e"), expected);
+    }
+}
+
+// Prices go in by groups too. A part that comes again (its id as a number or as a text) takes the
+// price that comes last; a refused price is reported at its part; a refusal that takes the batch with
+// it ends the run with the console up to that part and no price written.
+TEST_F(CarryOverTest, ManyPricesGoInTogetherAndTheLastPriceOfAPartHolds) {
+    const int parts = 250;
+    const int n = 600; // part k has the id k % parts + 1, so most ids come twice or three times
+    auto idOf = [&](int k) { return k % parts + 1; };
+    auto priceOf = [](int k) { return k + 0.25; };
+    struct Case {
+        const char* name;
+        std::string trigger;
+        int refusedAt;      // the part whose price is refused, 0 for none
+        bool takesTheBatch; // the refusal rolls the batch back
+    };
+    const Case cases[] = {
+        {"one price refused", "RAISE(ABORT, 'refused')", 77, false},
+        {"a refusal that takes the batch", "RAISE(ROLLBACK, 'refused')", 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto old = freshPreviousDb();
+            Transaction tx(*old);
+            Statement part(*old, "INSERT INTO czesci(id_czesci, description, price) VALUES (?1, ?2, ?3)");
+            for (int k = 1; k <= n; ++k)
+                part.run({k % 50 ? SqlValue::integer(idOf(k)) : SqlValue::text(std::to_string(idOf(k))),
+                          SqlValue::text("D" + std::to_string(k)), SqlValue::real(priceOf(k))});
+            tx.commit();
+            auto cur =
+                makeDb("baza11.db", "CREATE TRIGGER no BEFORE UPDATE OF price ON czesci WHEN NEW.price = " +
+                                        std::to_string(priceOf(c.refusedAt)) + " BEGIN SELECT " + c.trigger +
+                                        "; END;");
+            Statement part11(*cur, "INSERT INTO czesci(id_czesci, price) VALUES (?1, 0)");
+            for (int id = 1; id <= parts; ++id)
+                part11.run({SqlValue::integer(id)});
+        }
+        std::string console =
+            kHead + "     Order headers rewrite\n     Order details rewrite\nPrices rewrite \n";
+        std::map<int, double> last;
+        for (int k = 1; k <= n; ++k) {
+            console += "D" + std::to_string(k) + "\n";
+            if (k == c.refusedAt) {
+                if (c.takesTheBatch)
+                    break;
+                console +=
+                    "     Price of part " + std::to_string(idOf(k)) + " not written: DATASETNEW: refused\n";
+                continue;
+            }
+            last[idOf(k)] = priceOf(k);
+        }
+        std::vector<std::string> expected;
+        for (int id = 1; id <= parts; ++id)
+            expected.push_back(std::to_string(id) + "=" +
+                               (c.takesTheBatch ? std::string("0.0") : numtext::formatFloat(last.at(id))));
+
+        auto r = run();
+        if (c.takesTheBatch) {
+            expectReport(r.console, console, "DATASETNEW: refused.");
+            EXPECT_EQ(r.exitCode, 1);
+        } else {
+            EXPECT_EQ(r.console, console);
+            EXPECT_EQ(r.exitCode, 0);
+        }
+        EXPECT_EQ(prices("baza11.db"), expected);
+    }
 }
 
 TEST_F(CarryOverTest, AFailedStartOfTheCatalogueIsReportedAfterTheCarryOver) {

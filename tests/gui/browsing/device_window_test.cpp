@@ -389,3 +389,43 @@ TEST_F(DeviceWindow, APhotoNameThatLeavesTheGraphicsFolderShowsNoPhoto) {
     EXPECT_EQ(PhotoSize(), QSize(320, 240)); // "no photo.jpg"
     EXPECT_TRUE(Boxes().empty());
 }
+
+TEST_F(DeviceWindow, TextsThatLookLikeNumbersShowAsTheyStand) {
+    const Names looks = {"+5", "-0", "-9223372036854775808", "007", "12", "1e3", "9223372036854775808"};
+    for (size_t k = 0; k < looks.size(); ++k)
+        AddDevice(20 + int(k), 4, looks[k]);
+    AddDevice(30, 4, "Ściana grzewcza żółta");
+    AddDescriptionRow(20, "0042", "-17");
+    urzadzenia_form->show();
+    Search("%");
+    Names expected = looks;
+    for (const char* d :
+         {"Convector CH-2000", "Fan heater FH-1", "Gas cabinet GC-20", "Ściana grzewcza żółta"})
+        expected.push_back(d);
+    ASSERT_EQ(Devices(), expected);
+    for (int row = 0; row < int(looks.size()); ++row) {
+        const QTreeWidgetItem* item = List()->topLevelItem(row);
+        EXPECT_EQ(ShownText(item->toolTip(0)), item->text(0));
+        EXPECT_EQ(item->text(1),
+                  QString::number(20 + std::find(looks.begin(), looks.end(), item->text(0).toStdString()) -
+                                  looks.begin()));
+    }
+    ASSERT_EQ(urzadzenia_form->RIR_ID_URZADZENIA, "20");
+    EXPECT_EQ(Column(Rows(), 0), (Names{"0042"}));
+    EXPECT_EQ(Column(Rows(), 1), (Names{"-17"}));
+}
+
+TEST_F(DeviceWindow, APhotoIsReadAgainWhenItsFileChangedOrAnotherPictureShowed) {
+    urzadzenia_form->show();
+    Search("Convector");
+    ASSERT_EQ(PhotoSize(), QSize(480, 300));
+    WritePicture("graf/ch.jpg", 200, 100);
+    Search("Convector");
+    EXPECT_EQ(PhotoSize(), QSize(200, 100));
+    urzadzenia_form->close();
+    urzadzenia_form->show();
+    ASSERT_EQ(PhotoSize(), QSize(944, 60)); // the start picture
+    Search("Convector");
+    EXPECT_EQ(PhotoSize(), QSize(200, 100));
+    EXPECT_TRUE(Boxes().empty());
+}
