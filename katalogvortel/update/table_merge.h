@@ -10,9 +10,11 @@
 // their rows, are read once into a hash index (in chunks, each a short read of its own); the update
 // and the delete reach those rows by row id (the same rows that a look-up by key finds); the
 // statements are prepared once per table; the package rows are read ahead in runs as large as a
-// memory budget allows and each run is applied in the order of the local row ids, in short batches,
-// so that whatever the package's row order, each batch writes a narrow stretch of the table. A
-// failure rolls back only the batch under way; running the same package again completes the work.
+// memory budget allows, on a thread of their own while the keys are read and the run before is
+// applied, and each run is applied in the order of the local row ids, in batches, so that whatever
+// the package's row order, each batch writes a narrow stretch of the table. A batch goes on past its
+// usual length while no other writer waits and its pages fit the page cache. A failure rolls back
+// only the batch under way; running the same package again completes the work.
 #include "database.h"
 #include "dataset.h"
 
@@ -27,8 +29,9 @@ namespace update {
 
 // Receives each log line in order.
 using LogSink = std::function<void(const std::string&)>;
-// Asked between batches, while reading keys and package rows, and while a batch waits for its turn
-// or for the database; true ends the merge at a batch boundary.
+// Asked between batches, while reading keys, while waiting for package rows being read, and while a
+// batch waits for its turn or for the database (never while a batch holds the database); true ends
+// the merge at a batch boundary.
 using StopCheck = std::function<bool()>;
 
 // Counters of one merged table.
