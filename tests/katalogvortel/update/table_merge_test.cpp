@@ -535,10 +535,13 @@ TEST_F(MergeTest, StopCommitsTheBatchUnderWayAndLogsNoMore) {
         Package("'k" + std::to_string(i) + "', 1, 'x', 1");
     MergeOptions o = Options();
     o.batchRows = 3;
-    // Asked before the table, before the key read, then after each batch: the fourth question comes
-    // after the second batch.
-    int asked = 0;
-    EXPECT_EQ(Merge(o, [&asked] { return ++asked == 4; }), MergeEnd::Stopped);
+    // Asked before the table, before the key read, while the package is being read (as often as that
+    // takes) and after each batch: the answer is yes once two batches are in.
+    const auto rowsIn = [this] {
+        Statement count(cat(), "select count(*) from t");
+        return count.step() ? count.columnInt(0) : -1;
+    };
+    EXPECT_EQ(Merge(o, [&rowsIn] { return rowsIn() >= 6; }), MergeEnd::Stopped);
     EXPECT_EQ(Rows().size(), 6u);
     EXPECT_EQ(Lines(), (std::vector<std::string>{PleaseWait, update::TableHeadingLine(1, 1, "t")}));
     // The rest comes with the next run.
@@ -616,7 +619,7 @@ TEST_F(MergeTest, ABatchGoesOnWhileNoOneWaitsAndThePagesFitTheCache) {
             int written = 0;
             std::thread thread;
             std::atomic<long> rowsWhenItsTurnCame{-1};
-        } other{cat().fileName(), c.anotherAsks};
+        } other{cat().fileName(), c.anotherAsks, 0, {}, {-1}};
         sqlite3_update_hook(
             cat().handle(),
             [](void* p, int, const char*, const char*, sqlite3_int64) {
