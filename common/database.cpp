@@ -54,7 +54,18 @@ std::string quoteIdentifier(std::string_view name) {
 
 Database::Database(const std::string& fileName) : Database(fileName, false) {}
 
+namespace {
+// Nothing asks SQLite for its memory figures, so its allocations need not count them under the one
+// lock that every thread's allocations share (a merge reads the package on one thread and writes the
+// catalogue on another). SQLite takes this only before its first use, which is the first connection.
+void configureSqlite() {
+    static const bool configured = (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0), true);
+    (void)configured;
+}
+} // namespace
+
 Database::Database(const std::string& fileName, bool oneThread) : fileName_(fileName) {
+    configureSqlite();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (oneThread ? SQLITE_OPEN_NOMUTEX : 0);
     int rc = sqlite3_open_v2(fileName.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
