@@ -231,9 +231,11 @@ int main(int argc, char** argv) {
         const double set = median(setTimes);
         std::printf("medians of %d interleaved rounds, each variant in a process of its own\n", Rounds);
         std::printf(
-            "table merge (hash index, runs of %zu MiB read ahead and applied in row-id order, batches of %d "
-            "ms, up to %d ms while no one waits): %8.3f s = %.2f us a row, peak memory %6.1f MiB\n",
-            mergeOptions.runBytes >> 20, mergeOptions.batchMilliseconds,
+            "table merge (hash index, package keys looked up first, rows fetched and applied in row-id order "
+            "in runs of up to %zu MiB, batches of %d ms, up to %d ms while no one waits): %8.3f s = %.2f us "
+            "a "
+            "row, peak memory %6.1f MiB\n",
+            std::min<size_t>(mergeOptions.runBytes >> 20, 4), mergeOptions.batchMilliseconds,
             mergeOptions.longestBatchMilliseconds, merge, merge * 1e6 / rows, mergePeak);
         std::printf(
             "set-based SQL (ATTACH, UPDATE ... FROM, INSERT ... SELECT, DELETE, one transaction): %8.3f s, "

@@ -1,7 +1,8 @@
 // The table merge of a catalogue update over a package table that holds any values: keys repeated,
 // known locally or new, empty or NULL; versions that are whole numbers, -1, NULL, texts, reals or
-// out of range; values the catalogue refuses. Read ahead in runs and applied in batches of any size
-// (chosen by the input), the merge ends as the package applied row by row ends: the same rows (a row
+// out of range; values the catalogue refuses. Put in the order of the whole table or run by run,
+// read ahead in runs and applied in batches of any size (chosen by the input), the merge ends as the
+// package applied row by row ends: the same rows (a row
 // inserted may take another row id, as the runs insert in another order), the same log lines (the
 // failures of rows may come in another order) and counters; or both stop with an error (a version that is no
 // whole number: the runs may meet another such row first).
@@ -106,13 +107,15 @@ std::vector<std::string> rowsOf(Database& db) {
     return rows;
 }
 
-Outcome merge(const fs::path& catalogueFile, Database& package, size_t runBytes, int batchRows) {
+Outcome merge(const fs::path& catalogueFile, Database& package, size_t runBytes, int batchRows,
+              bool wholeTable) {
     Outcome o;
     Database catalogue(catalogueFile.string());
     update::MergeOptions options;
     options.pleaseWait = "Please wait";
     options.runBytes = runBytes;
     options.batchRows = batchRows;
+    options.wholeTableOrder = wholeTable;
     try {
         o.finished = update::MergeCatalogue(catalogue, package, options, [&](const std::string& l) {
                          o.lines.push_back(l);
@@ -143,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int packageRows = in.ConsumeIntegralInRange(0, 48);
     const size_t runBytes = in.ConsumeIntegralInRange<size_t>(1, 2048);
     const int batchRows = in.ConsumeIntegralInRange(1, 40);
+    const bool wholeTable = in.ConsumeBool();
 
     {
         Database catalogue(rowByRowFile.string());
@@ -169,11 +173,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const Outcome rowByRow = merge(rowByRowFile, package, 1, 1);
-    const Outcome batched = merge(batchedFile, package, runBytes, batchRows);
+    const Outcome rowByRow = merge(rowByRowFile, package, 1, 1, false);
+    const Outcome batched = merge(batchedFile, package, runBytes, batchRows, wholeTable);
     if (std::getenv("FUZZ_VERBOSE")) {
-        std::fprintf(stderr, "key %s version %s package version %s run %zu batch %d\n", key.c_str(),
-                     version.c_str(), packageVersion.c_str(), runBytes, batchRows);
+        std::fprintf(stderr, "key %s version %s package version %s run %zu batch %d%s\n", key.c_str(),
+                     version.c_str(), packageVersion.c_str(), runBytes, batchRows,
+                     wholeTable ? " whole table" : "");
         for (const Outcome* o : {&rowByRow, &batched}) {
             std::fprintf(stderr, "--- %s\n", o->error.c_str());
             for (const std::string& l : o->lines)

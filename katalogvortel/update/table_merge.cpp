@@ -249,7 +249,7 @@ public:
     };
     struct Row {
         std::int64_t at = 0;      // local row id of the key before the run; none: after all others
-        std::uint32_t seq = 0;    // place in the package order within the run
+        std::uint32_t seq = 0;    // place in the package order
         std::uint32_t entry = 0;  // of the key in the key index before the run; 0: none
         std::uint64_t offset = 0; // of its cells
     };
@@ -267,23 +267,33 @@ public:
             cells_.reserve(bytes);
     }
 
-    // Packs the current row of `st`.
-    void add(const Statement& st, int cols) {
-        rows_.push_back({0, std::uint32_t(rows_.size()), 0, cells_.size()});
-        sqlite3_stmt* h = st.handle();
+    // A value of the current row of `st`, as it is packed; its text is valid until the statement
+    // moves on.
+    static Cell cellOf(const Statement& st, int c) {
+        Cell cell;
+        cell.kind = sqlite3_column_type(st.handle(), c);
+        if (cell.kind == SQLITE_INTEGER)
+            cell.integer = sqlite3_column_int64(st.handle(), c);
+        else if (cell.kind != SQLITE_NULL)
+            cell.text = st.columnTextView(c);
+        return cell;
+    }
+
+    // Packs the current row of `st`; the row's place in the package order is `seq`.
+    Row& add(const Statement& st, int cols, std::uint32_t seq) {
+        rows_.push_back({0, seq, 0, cells_.size()});
         for (int c = 0; c < cols; ++c) {
-            const int kind = sqlite3_column_type(h, c);
-            cells_ += char(kind);
-            if (kind == SQLITE_INTEGER) {
-                const std::int64_t v = sqlite3_column_int64(h, c);
-                cells_.append(reinterpret_cast<const char*>(&v), sizeof v);
-            } else if (kind != SQLITE_NULL) {
-                const std::string_view t = st.columnTextView(c);
-                const std::uint32_t n = std::uint32_t(t.size());
+            const Cell cell = cellOf(st, c);
+            cells_ += char(cell.kind);
+            if (cell.kind == SQLITE_INTEGER) {
+                cells_.append(reinterpret_cast<const char*>(&cell.integer), sizeof cell.integer);
+            } else if (cell.kind != SQLITE_NULL) {
+                const std::uint32_t n = std::uint32_t(cell.text.size());
                 cells_.append(reinterpret_cast<const char*>(&n), sizeof n);
-                cells_.append(t);
+                cells_.append(cell.text);
             }
         }
+        return rows_.back();
     }
 
     // The rows of keys found locally in the order of their row ids, the others after them; rows of
@@ -368,17 +378,24 @@ void bindPackageValue(Statement& target, int param, const PackageRun::Cell& cell
           target, param);
 }
 
+// The package rows fetched in the order of the whole table are read ahead in runs of this many bytes.
+constexpr size_t OrderedRunBytes = size_t(4) << 20;
+
 // One catalogue table being merged: its key index and its prepared statements.
 //
-// The package rows are read ahead in runs as large as the memory budget allows; the rows of a run
-// whose key the catalogue holds are applied in the order of the local row ids, the new keys after
-// them, in short batches. So each batch writes a narrow stretch of the table, and each page is
-// written about once per run, whatever order the package lists its rows in. The rows of one key
-// keep their package order, and every decision (insert, update, delete, nothing) is taken when the
-// row is applied, against the keys and versions as the rows before it left them.
+// Once the local keys are read, the package's keys are read and looked up, and the package rows are
+// put in order: the rows whose key the catalogue holds in the order of the local row ids, the new
+// keys after them in package order. They are then fetched by row id in that order, in short runs
+// read ahead on the reading thread, and applied in short batches. So each batch writes a narrow
+// stretch of the table, and each page is written about once, whatever order the package lists its
+// rows in. A package table without row ids is read as it lists its rows, in runs as large as the
+// memory budget allows, each put in that order (each page then written about once per run). The rows of one
+// key keep their package order, and every decision (insert, update, delete, nothing) is taken when the row is
+// applied, against the keys and versions as the rows before it left them.
 class TableMerge {
 public:
-    TableMerge(Database& catalogue, Database& package, const std::string& table, const LogSink& log)
+    TableMerge(Database& catalogue, Database& package, const std::string& table, const LogSink& log,
+               bool wholeTableOrder)
         : catalogue_(catalogue), table_(table), log_(log),
           source_(package, "select * from " + quoteIdentifier(table), "Sqlite3Dataset2") {
         const int cols = source_.columnCount();
@@ -394,30 +411,44 @@ public:
         if (rowId_.empty())
             throw DbError(texts::TableWithoutRowId(QString::fromStdString(table_)).toStdString());
         prepare();
+        if (wholeTableOrder)
+            prepareWholeTableOrder(package);
+        package_ = &package;
     }
 
-    ~TableMerge() { finishReading(); }
+    ~TableMerge() {
+        finishReading();
+        fetchRow_.reset();
+        packageRead_.reset();
+    }
     TableMerge(const TableMerge&) = delete;
     TableMerge& operator=(const TableMerge&) = delete;
 
     // Begins to read the package rows on a thread of its own, while this one reads the keys and
     // then applies each run: the next run is read while the one before it is applied. Only the
-    // reading thread uses the package connection, and nothing else on it runs meanwhile.
-    void startReading(const MergeOptions& options) { readNext(options); }
+    // reading thread uses the package connection, and nothing else on it runs meanwhile. In the
+    // order of the whole table the reading begins once the package rows are put in order.
+    void startReading(const MergeOptions& options) {
+        if (!planned_)
+            readNext(options);
+    }
 
     // Reads the catalogue table's keys; false when stopped.
     bool readIndex(const StopCheck& stop);
 
     // Merges the package rows; false when stopped at a batch boundary.
     bool run(const MergeOptions& options, const StopCheck& stop, MergeCounters& c) {
+        if (planned_) {
+            if (!makePlan(stop))
+                return false;
+            readNext(options); // in that order, or as the package lists its rows when it had no row ids
+        }
         while (reading_.valid()) {
             if (!awaitRun(stop))
                 return false;
+            takeRun(options);
             if (run_->size() == 0)
                 return true;
-            if (!sourceDone_)
-                readNext(options);
-            placeRun();
             if (!applyRun(options, stop, c))
                 return false;
         }
@@ -428,8 +459,13 @@ private:
     // Reads the next run of package rows into the buffer not being applied, on the reading thread.
     void readNext(const MergeOptions& options) {
         PackageRun& into = runs_[run_ == &runs_[0] ? 1 : 0];
-        reading_ =
-            std::async(std::launch::async, [this, &into, bytes = options.runBytes] { fill(into, bytes); });
+        // Rows fetched in order need runs only as long as keep the applying fed; a short first run
+        // lets it begin at once.
+        const size_t bytes =
+            planned_ ? std::min(options.runBytes, readAny_ ? OrderedRunBytes : OrderedRunBytes / 16)
+                     : options.runBytes;
+        readAny_ = true;
+        reading_ = std::async(std::launch::async, [this, &into, bytes] { fill(into, bytes); });
     }
 
     // On the reading thread: packs package rows into `into` up to `bytes`, or until abandoned.
@@ -437,15 +473,97 @@ private:
         into.clear();
         into.reserve(bytes + (size_t(1) << 16));
         const int cols = int(names_.size());
+        if (planned_) {
+            fillInOrder(into, bytes, cols);
+            return;
+        }
         while (!sourceDone_ && into.bytes() < bytes) {
             if (!source_.step()) {
                 sourceDone_ = true; // a step after the end would start the statement again
                 break;
             }
-            into.add(source_, cols);
+            into.add(source_, cols, std::uint32_t(into.size()));
             if ((into.size() & 1023) == 0 && abandon_.load(std::memory_order_relaxed))
                 return;
         }
+    }
+
+    // The same, fetching the rows by row id in the order of the plan.
+    void fillInOrder(PackageRun& into, size_t bytes, int cols) {
+        Statement& fetch = *fetchRow_;
+        while (planNext_ < plan_.size() && into.bytes() < bytes) {
+            const Planned& p = plan_[planNext_++];
+            sqlite3_bind_int64(fetch.handle(), 1, p.source);
+            // Only this merge reads the package, and nothing writes it: every row read as a key is there.
+            if (fetch.step())
+                into.add(fetch, cols, p.seq).entry = p.entry;
+            fetch.reset();
+            if ((into.size() & 1023) == 0 && abandon_.load(std::memory_order_relaxed))
+                return;
+        }
+        sourceDone_ = planNext_ == plan_.size();
+    }
+
+    // Where the package table has row ids: the statements that read its keys and fetch a row.
+    void prepareWholeTableOrder(Database& package) {
+        const std::string id = rowIdName(package, table_);
+        if (id.empty())
+            return;
+        const std::string t = quoteIdentifier(table_);
+        try {
+            packageKeys_.emplace(
+                package, "select " + id + ", " + quoteIdentifier(names_[size_t(keyCol_)]) + " from " + t,
+                "Sqlite3Dataset2");
+            fetchRow_.emplace(package, "select * from " + t + " where " + id + " = ?", "Sqlite3Dataset2");
+            rowIdSpan_.emplace(package, "select max(" + id + ") - min(" + id + ") + 1 from " + t,
+                               "Sqlite3Dataset2");
+            planned_ = true;
+        } catch (const DbError&) {
+            // No row ids (WITHOUT ROWID, a view): read as the package lists its rows.
+            packageKeys_.reset();
+            fetchRow_.reset();
+            rowIdSpan_.reset();
+        }
+    }
+
+    // Reads the package's keys, looks them up and puts the rows in the order in which they are
+    // applied; false when stopped. Where the package gives no row ids after all, the rows are read
+    // as the package lists them.
+    bool makePlan(const StopCheck& stop) {
+        // The keys and then the rows are read in one read of the package, which is not locked and
+        // checked anew for each row fetched.
+        if (sqlite3_get_autocommit(package_->handle()))
+            packageRead_.emplace(*package_);
+        if (rowIdSpan_->step())
+            plan_.reserve(size_t(std::clamp<std::int64_t>(rowIdSpan_->columnInt(0), 0, 1 << 22)));
+        rowIdSpan_.reset();
+        Statement& keys = *packageKeys_;
+        const FieldType keyType = types_[size_t(keyCol_)];
+        std::uint32_t seq = 0;
+        while (keys.step()) {
+            if ((seq & 1023) == 0 && stop && stop()) {
+                keys.reset();
+                return false;
+            }
+            if (sqlite3_column_type(keys.handle(), 0) != SQLITE_INTEGER) {
+                keys.reset();
+                packageRead_.reset();
+                std::vector<Planned>().swap(plan_);
+                planned_ = false;
+                return true;
+            }
+            const std::string key =
+                keyText(readPackageCell(PackageRun::cellOf(keys, 1), keyType, keyScratch_), keyType);
+            const std::uint32_t entry = index_.entryOf(key);
+            const KeyRows* found = entry ? index_.rowsOf(entry) : nullptr;
+            plan_.push_back({keys.columnInt(0),
+                             found ? found->first : std::numeric_limits<std::int64_t>::max(), seq++, entry});
+        }
+        keys.reset();
+        std::sort(plan_.begin(), plan_.end(), [](const Planned& a, const Planned& b) {
+            return a.at != b.at ? a.at < b.at : a.seq < b.seq;
+        });
+        return true;
     }
 
     // Waits for the run being read and makes it the one to apply; false when stopped meanwhile.
@@ -456,10 +574,31 @@ private:
                 return false;
             }
         }
+        return true;
+    }
+
+    // Makes the run that has been read the one to apply (from its first row), begins to read the
+    // next one and puts the run in order where the package was not.
+    void takeRun(const MergeOptions& options) {
         PackageRun* read = run_ == &runs_[0] ? &runs_[1] : &runs_[0];
         reading_.get(); // what the reading threw
         run_ = read;
-        return true;
+        next_ = 0;
+        if (!sourceDone_ && run_->size() > 0)
+            readNext(options);
+        if (!planned_)
+            placeRun();
+    }
+
+    // Whether the batch under way has a next row without waiting: in the run applied, or in the
+    // next one if that has been read.
+    bool rowAtHand(const MergeOptions& options) {
+        if (next_ < run_->size())
+            return true;
+        if (!reading_.valid() || reading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        takeRun(options);
+        return next_ < run_->size();
     }
 
     // Stops the reading thread, if it reads, and waits for it.
@@ -492,16 +631,16 @@ private:
         int spilled = 0;
     };
 
-    // Applies the rows of the run in batches; false when stopped at a batch boundary.
+    // Applies the rows of the run, and of the runs read meanwhile, in batches; false when stopped at
+    // a batch boundary.
     bool applyRun(const MergeOptions& options, const StopCheck& stop, MergeCounters& c) {
         const auto whileWaiting = [&stop] {
             if (stop && stop())
                 throw StopRequested();
         };
         catalogue_.setWhileBusy(whileWaiting);
-        size_t next = 0;
         try {
-            while (next < run_->size()) {
+            while (next_ < run_->size()) {
                 WriteTransaction batch(catalogue_, whileWaiting);
                 const auto start = std::chrono::steady_clock::now();
                 const auto usual = batchLength(options);
@@ -510,8 +649,9 @@ private:
                 const PagesInUse before = pagesInUse();
                 int wrote = 0;
                 bool wentOn = false;
-                for (int n = 1; next < run_->size() && wrote < options.batchRows; ++n) {
-                    if (mergeRow(run_->row(next++), c))
+                // A batch goes on into the next run when it has been read.
+                for (int n = 1; wrote < options.batchRows && rowAtHand(options); ++n) {
+                    if (mergeRow(run_->row(next_++), c))
                         ++wrote;
                     const auto elapsed = std::chrono::steady_clock::now() - start;
                     if (elapsed < usual)
@@ -749,7 +889,27 @@ private:
 
     PackageRun runs_[2];
     PackageRun* run_ = &runs_[0]; // the run being applied; the reading thread fills the other
-    bool sourceDone_ = false;     // the reading thread's while it reads
+    size_t next_ = 0;             // the row of the run to apply next
+    bool readAny_ = false;        // whether a run has been asked for
+
+    // The package rows in the order in which they are applied: the package row id, the local row id
+    // of the key when they were put in order (none: after all others), the place in the package
+    // order and the key's entry in the key index (0: none).
+    struct Planned {
+        std::int64_t source = 0;
+        std::int64_t at = 0;
+        std::uint32_t seq = 0;
+        std::uint32_t entry = 0;
+    };
+    bool planned_ = false;
+    Database* package_ = nullptr;
+    std::optional<Transaction> packageRead_;
+    std::optional<Statement> packageKeys_;
+    std::optional<Statement> fetchRow_;
+    std::optional<Statement> rowIdSpan_;
+    std::vector<Planned> plan_;
+    size_t planNext_ = 0;     // the reading thread's while it reads
+    bool sourceDone_ = false; // the reading thread's while it reads
     std::atomic<bool> abandon_{false};
     std::future<void> reading_;
     std::chrono::steady_clock::duration lastCommit_{};
@@ -930,7 +1090,7 @@ MergeEnd MergeCatalogue(Database& catalogue, Database& package, const MergeOptio
         const std::string& table = tables[size_t(n - 1)];
         log(TableHeadingLine(n, total, table));
         MergeCounters counters;
-        TableMerge merge(catalogue, package, table, log);
+        TableMerge merge(catalogue, package, table, log, options.wholeTableOrder);
         merge.startReading(options);
         if (!merge.readIndex(stop) || !merge.run(options, stop, counters))
             return MergeEnd::Stopped;

@@ -9,10 +9,11 @@
 // How it stays fast on large tables: the catalogue table's keys, with the row ids and the version of
 // their rows, are read once into a hash index (in chunks, each a short read of its own); the update
 // and the delete reach those rows by row id (the same rows that a look-up by key finds); the
-// statements are prepared once per table; the package rows are read ahead in runs as large as a
-// memory budget allows, on a thread of their own while the keys are read and the run before is
-// applied, and each run is applied in the order of the local row ids, in batches, so that whatever
-// the package's row order, each batch writes a narrow stretch of the table. A batch goes on past its
+// statements are prepared once per table; the package's keys are read and looked up first, and its
+// rows are then fetched by row id in the order of the local row ids (the new keys after them, in
+// package order), in short runs, on a thread of their own while the run before is applied in
+// batches. So whatever the package's row order, the table is written once
+// from front to back and each batch writes a narrow stretch of it. A batch goes on past its
 // usual length while no other writer waits and its pages fit the page cache. A failure rolls back
 // only the batch under way; running the same package again completes the work.
 #include "database.h"
@@ -57,9 +58,16 @@ struct MergeOptions {
     // fit three quarters of the page cache: fewer commits, each page journaled and synced fewer
     // times. Well inside the 5 s that another connection waits for the lock.
     int longestBatchMilliseconds = 2000;
-    // Package rows read ahead and applied in the order of the local row ids, in bytes of their values.
-    // Two runs are held at once: one applied while the next is read.
+    // Package rows read ahead, in bytes of their values. Two runs are held at once: one applied while
+    // the next is read. Where the package's rows are read as it lists them, each run is put in the
+    // order of the local row ids, so the larger the runs the fewer times a page is written; rows
+    // fetched in the order of the whole table go in runs of at most 4 MiB.
     size_t runBytes = size_t(40) << 20;
+    // The package rows are applied in the order of the local row ids across the whole table. A
+    // package table without row ids (WITHOUT ROWID, or every name of the row id taken by a column)
+    // is read as it lists its rows instead, each run in that order; so is every table when this is
+    // false (and with runs of one byte, the rows go in one by one, in package order).
+    bool wholeTableOrder = true;
     // Page cache of the catalogue connection while it merges, in KiB: a batch then writes the file
     // only when it commits, so other connections read on until then.
     int cacheKiB = 65536;

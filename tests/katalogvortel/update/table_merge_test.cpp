@@ -676,7 +676,7 @@ TEST_F(MergeTest, AnyRowOrderRunAndBatchSizeGiveTheSameResult) {
     for (const std::string& r : rows)
         Package(r);
     std::vector<std::string> copies;
-    for (const char* name : {"copy1.db", "copy2.db"}) {
+    for (const char* name : {"copy1.db", "copy2.db", "copy3.db", "copy4.db"}) {
         copies.push_back(path(name));
         std::filesystem::copy_file(cat().fileName(), copies.back());
     }
@@ -684,6 +684,7 @@ TEST_F(MergeTest, AnyRowOrderRunAndBatchSizeGiveTheSameResult) {
     MergeOptions rowByRow = Options();
     rowByRow.batchRows = 1;
     rowByRow.runBytes = 1;
+    rowByRow.wholeTableOrder = false;
     ASSERT_EQ(Merge(rowByRow), MergeEnd::Finished);
     const std::vector<std::string> expectedRows = Rows();
     const std::vector<std::string> expectedLines = Lines();
@@ -692,17 +693,71 @@ TEST_F(MergeTest, AnyRowOrderRunAndBatchSizeGiveTheSameResult) {
                             [&](const std::string& l) { return l.rfind(errorStart, 0) == 0; }),
               0);
 
-    const std::pair<size_t, int> variants[] = {{300, 7}, {size_t(64) << 20, 5000}};
+    // Runs of a few rows and of all rows, each in the order of the whole table and run by run.
+    const struct {
+        size_t runBytes;
+        int batchRows;
+        bool wholeTable;
+    } variants[] = {
+        {300, 7, true}, {size_t(64) << 20, 5000, true}, {300, 7, false}, {size_t(64) << 20, 5000, false}};
     for (size_t v = 0; v < copies.size(); ++v) {
         Database catalogue(copies[v]);
         MergeOptions o = Options();
-        o.runBytes = variants[v].first;
-        o.batchRows = variants[v].second;
+        o.runBytes = variants[v].runBytes;
+        o.batchRows = variants[v].batchRows;
+        o.wholeTableOrder = variants[v].wholeTable;
         std::vector<std::string> lines;
         ASSERT_EQ(MergeCatalogue(catalogue, pkg(), o, [&](const std::string& l) { lines.push_back(l); }),
                   MergeEnd::Finished);
-        EXPECT_EQ(RowsOf(catalogue), expectedRows) << "run of " << o.runBytes << " bytes";
-        EXPECT_EQ(lines, expectedLines) << "run of " << o.runBytes << " bytes";
+        const std::string what = "run of " + std::to_string(o.runBytes) + " bytes" +
+                                 (o.wholeTableOrder ? ", whole table" : ", run by run");
+        EXPECT_EQ(RowsOf(catalogue), expectedRows) << what;
+        EXPECT_EQ(lines, expectedLines) << what;
+    }
+}
+
+// A package table whose rows have no row ids to fetch them by is read as it lists its rows.
+TEST_F(MergeTest, APackageTableWithoutRowIdsIsMergedToo) {
+    const struct {
+        const char* what;
+        std::vector<const char*> package;
+    } cases[] = {
+        {"without rowid",
+         {"create table t (klucz VARCHAR(40) primary key, wer INTEGER, name VARCHAR(20), "
+          "price FLOAT) without rowid"}},
+        {"a view",
+         {"create table rows (klucz VARCHAR(40), wer INTEGER, name VARCHAR(20), price FLOAT)",
+          "create view t as select * from rows"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cat().exec("drop table if exists t");
+        cat().exec("delete from tabele");
+        for (const char* kind : {"view", "table"})
+            for (const char* name : {"t", "rows"}) {
+                bool there = false;
+                {
+                    Statement is(pkg(), "select 1 from sqlite_master where type = ? and name = ?");
+                    is.bindAll({SqlValue::text(kind), SqlValue::text(name)});
+                    there = is.step();
+                }
+                if (there)
+                    pkg().exec(std::string("drop ") + kind + " " + name);
+            }
+        cat().exec(std::string("create table t (") + Std + ")");
+        Statement(cat(), "insert into tabele values ('t')").run();
+        for (const char* k : {"a", "b", "c", "d"})
+            Local(std::string("'") + k + "', 1, 'old', 1.5");
+        for (const char* sql : c.package)
+            pkg().exec(sql);
+        const char* table = std::string(c.what) == "a view" ? "rows" : "t";
+        for (const char* r :
+             {"'d', 2, 'new d', 9.0", "'e', 1, 'new e', 9.0", "'b', -1, '', 9.0", "'a', 2, 'new a', 9.0"})
+            Package(r, table);
+        ASSERT_EQ(Merge(), MergeEnd::Finished);
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"'a'|2|'new a'|1.5", "'c'|1|'old'|1.5",
+                                                    "'d'|2|'new d'|1.5", "'e'|1|'new e'|9.0"}));
+        EXPECT_EQ(Counters(), CounterLines(1, 3, 1, 4));
     }
 }
 
