@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
             "in runs of up to %zu MiB, batches of %d ms, up to %d ms while no one waits): %8.3f s = %.2f us "
             "a "
             "row, peak memory %6.1f MiB\n",
-            std::min<size_t>(mergeOptions.runBytes >> 20, 4), mergeOptions.batchMilliseconds,
+            std::min<size_t>(mergeOptions.runBytes >> 20, 1), mergeOptions.batchMilliseconds,
             mergeOptions.longestBatchMilliseconds, merge, merge * 1e6 / rows, mergePeak);
         std::printf(
             "set-based SQL (ATTACH, UPDATE ... FROM, INSERT ... SELECT, DELETE, one transaction): %8.3f s, "

@@ -379,7 +379,7 @@ void bindPackageValue(Statement& target, int param, const PackageRun::Cell& cell
 }
 
 // The package rows fetched in the order of the whole table are read ahead in runs of this many bytes.
-constexpr size_t OrderedRunBytes = size_t(4) << 20;
+constexpr size_t OrderedRunBytes = size_t(1) << 20;
 
 // One catalogue table being merged: its key index and its prepared statements.
 //
@@ -459,12 +459,9 @@ private:
     // Reads the next run of package rows into the buffer not being applied, on the reading thread.
     void readNext(const MergeOptions& options) {
         PackageRun& into = runs_[run_ == &runs_[0] ? 1 : 0];
-        // Rows fetched in order need runs only as long as keep the applying fed; a short first run
-        // lets it begin at once.
-        const size_t bytes =
-            planned_ ? std::min(options.runBytes, readAny_ ? OrderedRunBytes : OrderedRunBytes / 16)
-                     : options.runBytes;
-        readAny_ = true;
+        // Rows fetched in order need runs only as long as keep the applying fed: the first one is
+        // there at once, and each next one long before the applying needs it.
+        const size_t bytes = planned_ ? std::min(options.runBytes, OrderedRunBytes) : options.runBytes;
         reading_ = std::async(std::launch::async, [this, &into, bytes] { fill(into, bytes); });
     }
 
@@ -890,7 +887,6 @@ private:
     PackageRun runs_[2];
     PackageRun* run_ = &runs_[0]; // the run being applied; the reading thread fills the other
     size_t next_ = 0;             // the row of the run to apply next
-    bool readAny_ = false;        // whether a run has been asked for
 
     // The package rows in the order in which they are applied: the package row id, the local row id
     // of the key when they were put in order (none: after all others), the place in the package

@@ -61,7 +61,7 @@ struct MergeOptions {
     // Package rows read ahead, in bytes of their values. Two runs are held at once: one applied while
     // the next is read. Where the package's rows are read as it lists them, each run is put in the
     // order of the local row ids, so the larger the runs the fewer times a page is written; rows
-    // fetched in the order of the whole table go in runs of at most 4 MiB.
+    // fetched in the order of the whole table go in runs of at most 1 MiB.
     size_t runBytes = size_t(40) << 20;
     // The package rows are applied in the order of the local row ids across the whole table. A
     // package table without row ids (WITHOUT ROWID, or every name of the row id taken by a column)
