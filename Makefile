@@ -39,9 +39,12 @@ test-pl: format-check deps
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of
 # its own. Any finding fails the test that shows it; leaks that belong to Qt and fontconfig alone are
 # suppressed in tests/lsan-suppressions.txt. Test discovery runs the programs at build time, so the
-# build sees the same options.
+# build sees the same options. The leak check leaves out the thread-local storage of libraries loaded
+# at run time (intercept_tls_get_addr=0): it tells the layout of such a block by a guess that can take
+# this glibc's for an older one's, and then crashes in its scan ("Tracer caught signal 11"), depending
+# on where a test's allocations happen to fall.
 SANITIZE_BUILD ?= build/sanitize
-SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:intercept_tls_get_addr=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0
 
