@@ -95,7 +95,7 @@ void Dataset::Open() {
             cells_.reserve(size_t(cols) * 64);
         for (int c = 0; c < cols; ++c) {
             std::string_view text;
-            const bool isNull = !readCell(st, c, fields[static_cast<size_t>(c)].type_, text);
+            const bool isNull = !ReadCellText(st, c, fields[static_cast<size_t>(c)].type_, text);
             if (!isNull)
                 arena_.append(text);
             cells_.push_back(std::uint64_t(arena_.size()) << 1 | (isNull ? 1u : 0u));
@@ -112,7 +112,7 @@ void Dataset::Open() {
     notify(Event::Opened);
 }
 
-bool Dataset::readCell(Statement& st, int col, FieldType type, std::string_view& text) {
+bool ReadCellText(const Statement& st, int col, FieldType type, std::string_view& text) {
     sqlite3_stmt* const h = st.handle();
     const int kind = sqlite3_column_type(h, col);
     if (kind == SQLITE_NULL)
@@ -147,7 +147,7 @@ int Dataset::ReadRows(const std::string& sql, const SqlParams& params,
     int rows = 0;
     while (st.step()) {
         for (size_t i = 0; i < columns.size(); ++i)
-            if (!readCell(st, columns[i], types[i], texts[i]))
+            if (!ReadCellText(st, columns[i], types[i], texts[i]))
                 texts[i] = {};
         row(texts.data());
         ++rows;

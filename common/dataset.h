@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// The text of a result column of the statement's present row as a dataset reads it (valid until the
+// statement moves on): false when it reads as NULL.
+bool ReadCellText(const Statement& st, int col, FieldType type, std::string_view& text);
+
 class Dataset;
 
 class Field {
@@ -113,8 +117,6 @@ private:
     void checkOpen() const;
     // raw cell: false for NULL
     bool cell(int row, int col, std::string_view& text) const;
-    // The stored text of a result column of the statement's present row: false when it reads as NULL.
-    static bool readCell(Statement& st, int col, FieldType type, std::string_view& text);
     DbError missingField(const std::string& name) const;
 
     std::string name_;

@@ -1030,10 +1030,7 @@ private:
 
 CellReading ReadCell(const Statement& st, int col, FieldType type) {
     CellReading cell;
-    if (st.columnIsNull(col))
-        return cell;
-    cell.text = st.columnTextView(col);
-    cell.null = readsAsNull(type, cell.text);
+    cell.null = !ReadCellText(st, col, type, cell.text);
     return cell;
 }
 
