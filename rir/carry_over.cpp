@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -201,20 +202,28 @@ void CarriedValues::clear() {
 }
 
 void CarriedValues::addNull() {
-    values_.push_back(Value{Kind::Null, 0, 0, 0, 0});
+    Value& v = values_.emplace_back();
+    v.kind = Kind::Null;
 }
 
-void CarriedValues::addInteger(std::int64_t v) {
-    values_.push_back(Value{Kind::Integer, v, 0, 0, 0});
+void CarriedValues::addInteger(std::int64_t i) {
+    Value& v = values_.emplace_back();
+    v.kind = Kind::Integer;
+    v.integer = i;
 }
 
-void CarriedValues::addReal(double v) {
-    values_.push_back(Value{Kind::Real, 0, v, 0, 0});
+void CarriedValues::addReal(double d) {
+    Value& v = values_.emplace_back();
+    v.kind = Kind::Real;
+    v.real = d;
 }
 
-void CarriedValues::addText(std::string_view v) {
-    values_.push_back(Value{Kind::Text, 0, 0, texts_.size(), v.size()});
-    texts_.append(v);
+void CarriedValues::addText(std::string_view t) {
+    Value& v = values_.emplace_back();
+    v.kind = Kind::Text;
+    v.offset = texts_.size();
+    v.size = static_cast<std::uint32_t>(t.size());
+    texts_.append(t);
 }
 
 void CarriedValues::bind(Statement& target, int param, size_t i) const {
@@ -292,21 +301,17 @@ Statement& GroupStatements::get(const std::string& key, size_t rows, size_t full
 
 // ---- source rows ----
 
-namespace {
-constexpr int StorageUnknown = -1;
-}
-
 SourceRows::SourceRows(Database& db, const std::string& sql, const std::string& owner)
     : owner_(owner), st_(db, sql, owner) {
     for (int c = 0; c < st_.columnCount(); ++c) {
         names_.push_back(st_.columnName(c));
         types_.push_back(fieldTypeOf(st_.declaredType(c)));
     }
-    cells_.assign(names_.size(), Cell{StorageUnknown, nullptr, 0});
+    cells_.assign(names_.size(), Cell{});
 }
 
 bool SourceRows::Next() {
-    std::fill(cells_.begin(), cells_.end(), Cell{StorageUnknown, nullptr, 0});
+    std::fill(cells_.begin(), cells_.end(), Cell{});
     return st_.step();
 }
 
@@ -317,22 +322,29 @@ int SourceRows::FieldIndex(const std::string& name) const {
     throw DbError(owner_ + ": Field not found : \"" + name + "\"");
 }
 
-int SourceRows::storage(int col) const {
-    // Taken before the value is first read: reading a value as text may change its reported type.
+sqlite3_value* SourceRows::value(int col) const {
     Cell& cell = cells_[static_cast<size_t>(col)];
-    if (cell.storage == StorageUnknown)
-        cell.storage = sqlite3_column_type(st_.handle(), col);
-    return cell.storage;
+    if (!cell.value) {
+        // Read on this thread only, while the row stands: the value needs no lock of its own.
+        cell.value = sqlite3_column_value(st_.handle(), col);
+        // Taken before the value is first read: reading a value as text may change its reported type.
+        cell.storage = sqlite3_value_type(cell.value);
+    }
+    return cell.value;
+}
+
+int SourceRows::storage(int col) const {
+    value(col);
+    return cells_[static_cast<size_t>(col)].storage;
 }
 
 std::string_view SourceRows::text(int col) const {
     Cell& cell = cells_[static_cast<size_t>(col)];
     if (!cell.text) {
-        storage(col);
-        sqlite3_stmt* h = st_.handle();
-        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(h, col));
+        sqlite3_value* v = value(col);
+        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
         cell.text = t ? t : "";
-        cell.size = t ? static_cast<size_t>(sqlite3_column_bytes(h, col)) : 0;
+        cell.size = t ? static_cast<size_t>(sqlite3_value_bytes(v)) : 0;
     }
     return std::string_view(cell.text, cell.size);
 }
@@ -346,7 +358,7 @@ bool SourceRows::IsNull(int col) const {
     if (kind == SQLITE_FLOAT && DataType(col) == FieldType::Float) {
         // Its text, SQLite's 15 digits, gives a number back unless it is no finite number or rounds
         // past the largest one: only those are asked of the text.
-        const double v = sqlite3_column_double(st_.handle(), col);
+        const double v = sqlite3_value_double(value(col));
         if (std::isfinite(v) && std::fabs(v) < 1e300)
             return false;
     }
@@ -354,8 +366,12 @@ bool SourceRows::IsNull(int col) const {
 }
 
 bool SourceRows::HoldsValue(int col) const {
-    const int kind = storage(col);
-    return kind == SQLITE_INTEGER || kind == SQLITE_FLOAT || !IsNull(col);
+    Cell& cell = cells_[static_cast<size_t>(col)];
+    if (cell.holds < 0) {
+        const int kind = storage(col);
+        cell.holds = kind == SQLITE_INTEGER || kind == SQLITE_FLOAT || !IsNull(col) ? 1 : 0;
+    }
+    return cell.holds != 0;
 }
 
 std::string SourceRows::AsString(int col) const {
@@ -369,8 +385,14 @@ void SourceRows::AppendString(std::string& out, int col) const {
     if (kind == SQLITE_NULL)
         return;
     const FieldType type = DataType(col);
-    if (type == FieldType::String || type == FieldType::Memo ||
-        (type == FieldType::Integer && kind == SQLITE_INTEGER)) {
+    if (kind == SQLITE_INTEGER && type != FieldType::Float) {
+        // Reads as it is stored: the whole number's digits.
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(value(col))).ptr;
+        out.append(digits, end);
+        return;
+    }
+    if (type == FieldType::String || type == FieldType::Memo) {
         out += text(col); // reads as it is stored (an empty text reads as null and adds nothing)
         return;
     }
@@ -380,7 +402,7 @@ void SourceRows::AppendString(std::string& out, int col) const {
 
 std::optional<std::int64_t> SourceRows::AsRowId(int col) const {
     if (storage(col) == SQLITE_INTEGER)
-        return static_cast<std::int64_t>(sqlite3_column_int64(st_.handle(), col));
+        return static_cast<std::int64_t>(sqlite3_value_int64(value(col)));
     return numtext::parseInteger(text(col));
 }
 
@@ -389,7 +411,6 @@ bool SourceRows::IsStoredInteger(int col) const {
 }
 
 void SourceRows::Capture(CarriedValues& into, int col) const {
-    sqlite3_stmt* h = st_.handle();
     const int kind = storage(col);
     if (DataType(col) == FieldType::String || kind == SQLITE_TEXT || kind == SQLITE_BLOB) {
         const std::string_view value = text(col);
@@ -408,9 +429,9 @@ void SourceRows::Capture(CarriedValues& into, int col) const {
         else
             into.addNull();
     } else if (kind == SQLITE_INTEGER) {
-        into.addInteger(sqlite3_column_int64(h, col));
+        into.addInteger(sqlite3_value_int64(value(col)));
     } else {
-        into.addReal(sqlite3_column_double(h, col));
+        into.addReal(sqlite3_value_double(value(col)));
     }
 }
 
@@ -487,20 +508,53 @@ void CarryTable::carried(std::int64_t rowId) {
         ceiling_ = rowId;
 }
 
+void CarryTable::prepare(const SourceRows& source) {
+    const int count = source.FieldCount();
+    withoutDefault_.assign(static_cast<size_t>(count), 0);
+    try {
+        Statement info(db_, "PRAGMA table_info(" + quoteIdentifier(table_) + ")", owner_);
+        while (info.step()) {
+            // A column with a default stays out where the copy takes no value; so does one of the
+            // primary key, which may stand for the row id.
+            if (!info.columnIsNull(4) || info.columnInt(5) != 0)
+                continue;
+            const std::string name = info.columnText(1);
+            int found = -1;
+            int matches = 0;
+            for (int c = 1; c < count; ++c) // column 0 is the row id
+                if (ascii::equalsIgnoringCase(source.FieldName(c), name)) {
+                    found = c;
+                    ++matches;
+                }
+            if (matches == 1)
+                withoutDefault_[static_cast<size_t>(found)] = 1;
+        }
+    } catch (const DbError&) {
+        // Each row fills the columns whose value it has.
+        withoutDefault_.assign(static_cast<size_t>(count), 0);
+    }
+}
+
 void CarryTable::usedColumns(const SourceRows& source, std::string& used) const {
     const int count = source.FieldCount();
     used.assign(static_cast<size_t>(count), '0');
-    for (int c = 0; c < count; ++c)
-        if (source.HoldsValue(c))
-            used[static_cast<size_t>(c)] = '1';
+    for (int c = 0; c < count; ++c) {
+        const auto i = static_cast<size_t>(c);
+        if ((i < withoutDefault_.size() && withoutDefault_[i]) || source.HoldsValue(c))
+            used[i] = '1';
+    }
 }
 
 size_t CarryTable::rowsPerInsert(const std::string& used) const {
+    if (used == rowsKey_)
+        return rowsPerInsert_;
+    rowsKey_ = used;
     const auto columns = static_cast<size_t>(std::count(used.begin(), used.end(), '1'));
     // "default values" takes one row.
     const auto parameters =
         static_cast<size_t>(sqlite3_limit(db_.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
-    return columns == 0 ? 1 : std::clamp<size_t>(parameters / columns, 1, GroupRows);
+    rowsPerInsert_ = columns == 0 ? 1 : std::clamp<size_t>(parameters / columns, 1, GroupRows);
+    return rowsPerInsert_;
 }
 
 Statement& CarryTable::insertFor(const std::string& used, size_t rows, const SourceRows& source) {
@@ -670,6 +724,36 @@ bool labelledByNumber(const SourceRows& source, int col) {
     return source.IsStoredInteger(col) && source.DataType(col) != FieldType::Float;
 }
 
+// Whether the fields named are among those of `rows` (letter case ignored).
+bool hasFields(const SourceRows& rows, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        bool found = false;
+        for (int c = 0; c < rows.FieldCount() && !found; ++c)
+            found = ascii::equalsIgnoringCase(rows.FieldName(c), name);
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// Whether `query` reads its one table, `table`, from start to end in the table's own order, as the
+// same query with the table NOT INDEXED does.
+bool readsWholeTable(Database& db, const std::string& query, const std::string& table) {
+    try {
+        Statement plan(db, "EXPLAIN QUERY PLAN " + query);
+        int steps = 0;
+        bool scan = false;
+        while (plan.step()) {
+            ++steps;
+            const std::string detail = plan.columnText(3);
+            scan = detail == "SCAN " + table || detail == "SCAN TABLE " + table;
+        }
+        return steps == 1 && scan;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 // The next row of `source`; when reading fails, what waits is written first, as it was read before.
 bool nextRow(SourceRows& source, const std::function<void()>& writeWaiting) {
     try {
@@ -769,6 +853,7 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
             idCol = source.FieldIndex("id_zamowienie");
             textCol = source.FieldIndex(textColumn);
             oidCol = source.FieldIndex("oid");
+            destination.prepare(source);
         }
         source.AppendString(line_, idCol);
         line_ += ' ';
@@ -784,9 +869,14 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
         pending.used = used;
         const int row = labelledByNumber(source, oidCol) ? pending.addRow(rowId, {}, rowId)
                                                          : pending.addRow(rowId, source.AsString(oidCol));
-        for (int c = 0; c < source.FieldCount(); ++c)
-            if (used[static_cast<size_t>(c)] == '1')
+        for (int c = 0; c < source.FieldCount(); ++c) {
+            if (used[static_cast<size_t>(c)] != '1')
+                continue; // left out: the column's default
+            if (source.HoldsValue(c))
                 source.Capture(pending.values, c);
+            else
+                pending.values.addNull();
+        }
         return row;
     };
     std::vector<std::int64_t> carriedOneByOne; // row ids that went in since the rows of this group were read
@@ -815,12 +905,27 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
 }
 
 void TForm1::carryPrices() {
-    SourceRows source(*DATASETOLD, "select * from czesci where price>0", "DATASETOLD");
+    const char* const query = "select * from czesci where price>0";
+    SourceRows allFields(*DATASETOLD, query, "DATASETOLD");
     try {
         Statement probe(*DATASETNEW, "select * from czesci", "DATASETNEW"); // fails when the table is missing
     } catch (const DbError& e) {
         rethrowOnCurrentFile(*DATASETNEW, e);
     }
+    // Only the three fields used are read where the parts have them, from the same rows in the same
+    // order: a part's other fields (long texts among them) need not be taken out of each row.
+    std::unique_ptr<SourceRows> usedFields;
+    if (hasFields(allFields, {"description", "price", "id_czesci"}) &&
+        readsWholeTable(*DATASETOLD, query, "czesci")) {
+        try {
+            usedFields = std::make_unique<SourceRows>(
+                *DATASETOLD, "select description,price,id_czesci from czesci not indexed where price>0",
+                "DATASETOLD");
+        } catch (const DbError&) {
+            // all fields are read
+        }
+    }
+    SourceRows& source = usedFields ? *usedFields : allFields;
     out_ << "Prices rewrite \n";
 
     int descriptionCol = -1, priceCol = -1, idCol = -1;

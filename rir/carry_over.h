@@ -20,6 +20,8 @@
 #include <unordered_set>
 #include <vector>
 
+struct sqlite3_value;
+
 namespace rir {
 
 inline constexpr const char* PreviousDatabase = "baza.db";
@@ -100,10 +102,12 @@ private:
     enum class Kind : unsigned char { Null, Integer, Real, Text };
     struct Value {
         Kind kind;
-        std::int64_t integer;
-        double real;
-        size_t offset;
-        size_t size;
+        std::uint32_t size; // of a text (SQLite's texts stay below 2^31 bytes)
+        union {
+            std::int64_t integer;
+            double real;
+            size_t offset; // of a text in texts_
+        };
     };
     std::vector<Value> values_;
     std::string texts_;
@@ -141,6 +145,7 @@ public:
     void Capture(CarriedValues& into, int col) const;
 
 private:
+    sqlite3_value* value(int col) const;
     int storage(int col) const;
     std::string_view text(int col) const;
 
@@ -148,11 +153,14 @@ private:
     Statement st_;
     std::vector<std::string> names_;
     std::vector<FieldType> types_;
-    // Of each value of the current row, once asked: its storage class and its text.
+    // Of each value of the current row, once asked: the value, its storage class, whether the copy
+    // takes it (-1 not yet known) and its text.
     struct Cell {
-        int storage;
-        const char* text;
-        size_t size;
+        sqlite3_value* value = nullptr;
+        int storage = 0;
+        int holds = -1;
+        const char* text = nullptr;
+        size_t size = 0;
     };
     mutable std::vector<Cell> cells_;
 };
@@ -213,8 +221,13 @@ public:
     // Whether the table holds a row with this row id.
     bool FIELDEXIST(std::optional<std::int64_t> rowId);
 
-    // The columns whose value the copy of the current row of `source` takes (SourceRows::HoldsValue):
-    // '1' for each, '0' for the others, in the source's column order.
+    // Learns the source's columns, once, before its first row: a column of the table without a
+    // default value is filled by every insert, with null where the copy takes no value. That is what
+    // leaving it out gives, and rows whose values are missing in other columns go in together.
+    void prepare(const SourceRows& source);
+    // The columns that the insert of the current row of `source` fills: those whose value the copy
+    // takes (SourceRows::HoldsValue) and those without a default; '1' for each, '0' for the others,
+    // in the source's column order.
     void usedColumns(const SourceRows& source, std::string& used) const;
     // How many rows one insert takes when they fill `used`.
     size_t rowsPerInsert(const std::string& used) const;
@@ -244,6 +257,10 @@ private:
     std::vector<std::int64_t> carried_;
     std::string key_;
     GroupStatements inserts_;
+    std::vector<char> withoutDefault_; // by source column
+    // rowsPerInsert's last answer and the columns it was for ("": none, one row per insert)
+    mutable std::string rowsKey_;
+    mutable size_t rowsPerInsert_ = 1;
 };
 
 // Transactions of at most CommitBatchRows rows: call rowDone() after each row; when it answers true,

@@ -615,7 +615,7 @@ TEST_F(CarryOverTest, ManyLinesGoInTogetherAndEachRefusalShowsAtItsRow) {
         {
             auto old = freshPreviousDb();
             Transaction tx(*old);
-            // Every tenth line has no price: its insert lists other columns than its neighbours'.
+            // Every tenth line has no price.
             Statement line(*old, "INSERT INTO zamowienie_e(oid, id_zamowienie, poz, code, cena, ilosc, nazwa)"
                                  " VALUES (?1, ?1 % 9 + 1, 1, 'C' || ?1, ?2, 1, 'L' || ?1)");
             for (int i = 1; i <= n; ++i)
@@ -653,6 +653,102 @@ TEST_F(CarryOverTest, ManyLinesGoInTogetherAndEachRefusalShowsAtItsRow) {
         EXPECT_EQ(r.console, console);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(dump("baza11.db", "zamowienie_e"), expected);
+    }
+}
+
+// Rows that lack values in different columns still go in together: a column without a default takes
+// null where the copy takes no value, one with a default takes its default, as each row would alone.
+TEST_F(CarryOverTest, RowsLackingValuesTakeNullOrTheColumnDefaultAcrossGroups) {
+    const int n = 2 * static_cast<int>(rir::GroupRows) + 7;
+    {
+        auto old = freshPreviousDb();
+        Transaction tx(*old);
+        // Every third line has no price, every fifth no quantity, every seventh an empty code.
+        Statement line(*old, "INSERT INTO zamowienie_e(oid, id_zamowienie, poz, code, cena, ilosc, nazwa)"
+                             " VALUES (?1, ?1 % 9 + 1, 1, ?2, ?3, ?4, 'L' || ?1)");
+        for (int i = 1; i <= n; ++i)
+            line.run({SqlValue::integer(i), SqlValue::text(i % 7 ? "C" + std::to_string(i) : std::string()),
+                      i % 3 ? SqlValue::real(i * 0.5) : SqlValue::null(),
+                      i % 5 ? SqlValue::integer(i % 4 + 1) : SqlValue::null()});
+        tx.commit();
+        makeDb("baza11.db", R"sql(
+DROP TABLE zamowienie_e;
+CREATE TABLE zamowienie_e (
+  id_zamowienie INTEGER, poz INTEGER, code VARCHAR(20), cena FLOAT DEFAULT 9.5, ilosc INTEGER,
+  wartosc FLOAT, nazwa VARCHAR(200));
+)sql");
+    }
+    std::vector<std::string> expected;
+    for (int i = 1; i <= n; ++i)
+        expected.push_back(
+            "i:" + std::to_string(i) + "|i:" + std::to_string(i % 9 + 1) + "|i:1|" +
+            (i % 7 ? "t:C" + std::to_string(i) : std::string("null")) + "|" +
+            (i % 3 ? "f:" + std::to_string(i / 2) + (i % 2 ? ".5" : ".0") : std::string("f:9.5")) + "|" +
+            (i % 5 ? "i:" + std::to_string(i % 4 + 1) : std::string("null")) + "|null|t:L" +
+            std::to_string(i));
+
+    const auto r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    EXPECT_EQ(dump("baza11.db", "zamowienie_e"), expected);
+}
+
+// The parts are read in the order of their query, whatever indexes "baza.db" has; a missing field is
+// reported at the first part, as always.
+TEST_F(CarryOverTest, PartsAreReadInTheOrderOfTheirQueryAndAMissingFieldIsReported) {
+    struct Case {
+        const char* name;
+        const char* setup; // run on "baza.db" after its parts went in
+        const char* missingField;
+    };
+    const Case cases[] = {
+        {"table order", "", ""},
+        {"an index on the price", "CREATE INDEX czesci_price ON czesci(price); ANALYZE;", ""},
+        {"no description", "ALTER TABLE czesci DROP COLUMN description;", "description"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto old = freshPreviousDb();
+            Transaction tx(*old);
+            // Prices fall as the row ids rise; a third of the parts has no price.
+            Statement part(*old,
+                           "INSERT INTO czesci(oid, id_czesci, description, price) VALUES (?1, ?1, ?2, ?3)");
+            for (int k = 1; k <= 300; ++k)
+                part.run({SqlValue::integer(k), SqlValue::text("D" + std::to_string(k)),
+                          k % 3 ? SqlValue::real(1000 - k) : SqlValue::integer(0)});
+            tx.commit();
+            old->exec(c.setup);
+            auto cur = makeDb("baza11.db");
+            Statement part11(*cur, "INSERT INTO czesci(id_czesci, price) VALUES (?1, 1)");
+            for (int k = 1; k <= 300; ++k)
+                part11.run({SqlValue::integer(k)});
+        }
+        std::string console =
+            kHead + "     Order headers rewrite\n     Order details rewrite\nPrices rewrite \n";
+        std::vector<std::string> expected;
+        if (!*c.missingField) {
+            // What the query itself gives, on the previous file.
+            Database old("baza.db");
+            Statement parts(old, "select * from czesci where price>0");
+            const int description = 3;
+            ASSERT_EQ(parts.columnName(description), "description");
+            while (parts.step())
+                console += parts.columnText(description) + "\n";
+            for (int k = 1; k <= 300; ++k)
+                expected.push_back(std::to_string(k) + "=" +
+                                   (k % 3 ? std::to_string(1000 - k) + ".0" : "1.0"));
+        }
+
+        const auto r = run();
+        if (*c.missingField) {
+            expectReport(r.console, console,
+                         std::string("DATASETOLD: Field not found : \"") + c.missingField + "\".");
+            EXPECT_EQ(r.exitCode, 1);
+        } else {
+            EXPECT_EQ(r.console, console);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(prices("baza11.db"), expected);
+        }
     }
 }
 
