@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace rir {
 
@@ -472,7 +473,8 @@ std::string PendingRows::label(size_t row) const {
 // ---- destination tables ----
 
 CarryTable::CarryTable(Database& db, std::string table, std::string owner)
-    : db_(db), table_(std::move(table)), owner_(std::move(owner)) {
+    : db_(db), table_(std::move(table)), owner_(std::move(owner)),
+      parameters_(static_cast<size_t>(sqlite3_limit(db_.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1))) {
     try {
         Statement st(db_, "select oid from " + quoteIdentifier(table_), owner_);
         while (st.step())
@@ -546,15 +548,9 @@ void CarryTable::usedColumns(const SourceRows& source, std::string& used) const 
 }
 
 size_t CarryTable::rowsPerInsert(const std::string& used) const {
-    if (used == rowsKey_)
-        return rowsPerInsert_;
-    rowsKey_ = used;
     const auto columns = static_cast<size_t>(std::count(used.begin(), used.end(), '1'));
     // "default values" takes one row.
-    const auto parameters =
-        static_cast<size_t>(sqlite3_limit(db_.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
-    rowsPerInsert_ = columns == 0 ? 1 : std::clamp<size_t>(parameters / columns, 1, GroupRows);
-    return rowsPerInsert_;
+    return columns == 0 ? 1 : std::clamp<size_t>(parameters_ / columns, 1, GroupRows);
 }
 
 Statement& CarryTable::insertFor(const std::string& used, size_t rows, const SourceRows& source) {
@@ -607,14 +603,19 @@ std::string CarryTable::INSERTPW(const PendingRows& pending, size_t row, const S
 }
 
 std::exception_ptr CarryTable::insertAll(const PendingRows& pending, const SourceRows& source) {
-    auto failure = runWithAll(
+    return runWithAll(
         db_, [&]() -> Statement& { return insertFor(pending.used, pending.rows.size(), source); },
         pending.values);
-    if (!failure)
-        for (const PendingRows::Row& r : pending.rows)
-            if (r.rowId)
-                carried(*r.rowId);
-    return failure;
+}
+
+void CarryTable::carriedAll(const PendingRows& pending) {
+    for (const PendingRows::Row& r : pending.rows)
+        if (r.rowId)
+            carried(*r.rowId);
+}
+
+bool CarryTable::aboveAll(std::optional<std::int64_t> rowId) const {
+    return rowId && ascending_ && (!ceiling_ || *rowId > *ceiling_);
 }
 
 BatchedTransaction::BatchedTransaction(Database& db) : db_(db) {
@@ -648,6 +649,60 @@ void BatchedTransaction::commit() {
         rethrowOnCurrentFile(db_, DbError(std::string("DATASETNEW: ") + e.what()));
     }
     tx_.reset();
+}
+
+GroupWriter::GroupWriter() : thread_([this] { run(); }) {}
+
+GroupWriter::~GroupWriter() {
+    stop();
+}
+
+void GroupWriter::start(std::function<std::exception_ptr()> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = std::move(job);
+    busy_ = true;
+    changed_.notify_all();
+}
+
+std::exception_ptr GroupWriter::wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (thrown_)
+        std::rethrow_exception(std::exchange(thrown_, nullptr));
+    return std::exchange(failure_, nullptr);
+}
+
+void GroupWriter::stop() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        stopping_ = true;
+        changed_.notify_all();
+    }
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void GroupWriter::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || busy_; });
+        if (!busy_)
+            return;
+        std::function<std::exception_ptr()> job = std::move(job_);
+        lock.unlock();
+        std::exception_ptr failure, thrown;
+        try {
+            failure = job();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        lock.lock();
+        failure_ = failure;
+        thrown_ = thrown;
+        busy_ = false;
+        changed_.notify_all();
+    }
 }
 
 // ---- the application ----
@@ -767,45 +822,82 @@ bool nextRow(SourceRows& source, const std::function<void()>& writeWaiting) {
 } // namespace
 
 void TForm1::carryAll(SourceRows& source, PendingRows& pending,
-                      const std::function<int(const Step&)>& takeRow,
-                      const std::function<std::exception_ptr()>& writeAll,
-                      const std::function<void(size_t row)>& writeOne) {
+                      const std::function<int(const Step&)>& takeRow, const WriteAll& writeAll,
+                      const WriteOne& writeOne, const std::function<void(const PendingRows&)>& written) {
     // The first row of a transaction goes in by itself: it takes the write lock of the file, so that
     // a lock another program holds is met at that row.
     bool alone = true;
+    // A group of rows is written on the writer's thread while the next one is read; its console lines
+    // follow once it went in, or its rows go in one by one here.
+    PendingRows writing;
+    bool underWay = false;
+    const auto finish = [&](const PendingRows& group, const std::exception_ptr& failure) {
+        if (!failure) {
+            out_.write(group.lines.data(), static_cast<std::streamsize>(group.lines.size()));
+            written(group);
+        } else {
+            writeOneByOne(group, writeOne, sqlite3_get_autocommit(DATASETNEW->handle()) ? failure : nullptr);
+        }
+    };
+    GroupWriter writer;
+    settle_ = [&] {
+        if (!underWay)
+            return;
+        underWay = false;
+        finish(writing, writer.wait());
+        writing.clear();
+    };
     const Step writeWaiting = [&] {
+        settle_();
         if (pending.entries.empty())
             return;
         if (!pending.rows.empty())
             alone = false;
-        std::exception_ptr failure;
         if (pending.rows.size() >= 2)
-            failure = writeAll();
-        if (pending.rows.size() >= 2 && !failure)
-            out_.write(pending.lines.data(), static_cast<std::streamsize>(pending.lines.size()));
+            finish(pending, writeAll(pending));
         else
-            writeOneByOne(pending, writeOne,
-                          failure && sqlite3_get_autocommit(DATASETNEW->handle()) ? failure : nullptr);
+            writeOneByOne(pending, writeOne, nullptr);
         pending.clear();
     };
-    BatchedTransaction batch(*DATASETNEW);
-    while (nextRow(source, writeWaiting)) {
-        line_.clear();
-        const int row = takeRow(writeWaiting);
-        pending.addLine(line_, row);
-        if ((row >= 0 && alone) || pending.entries.size() >= PendingLines)
+    const Step handOver = [&] {
+        if (pending.rows.size() < 2) {
             writeWaiting();
-        if (batch.rowDone()) {
-            writeWaiting();
-            batch.next();
-            alone = true;
+            return;
         }
+        settle_();
+        alone = false;
+        std::swap(writing, pending);
+        pending.clear();
+        underWay = true;
+        writer.start([&] { return writeAll(writing); });
+    };
+    BatchedTransaction batch(*DATASETNEW);
+    try {
+        while (nextRow(source, writeWaiting)) {
+            line_.clear();
+            const int row = takeRow(handOver);
+            pending.addLine(line_, row);
+            if (row >= 0 && alone)
+                writeWaiting();
+            else if (pending.entries.size() >= PendingLines)
+                handOver();
+            if (batch.rowDone()) {
+                writeWaiting();
+                batch.next();
+                alone = true;
+            }
+        }
+        writeWaiting();
+    } catch (...) {
+        writer.stop(); // nothing more is written on its thread once it returns
+        settle_ = [] {};
+        throw;
     }
-    writeWaiting();
+    settle_ = [] {};
     batch.finish();
 }
 
-void TForm1::writeOneByOne(const PendingRows& pending, const std::function<void(size_t row)>& writeRow,
+void TForm1::writeOneByOne(const PendingRows& pending, const WriteOne& writeRow,
                            std::exception_ptr lostWith) {
     // When the group took the batch under way with it, its rows run once more, by themselves, so that
     // the console shows the rows up to the one that fails, as if each had gone in alone.
@@ -821,7 +913,7 @@ void TForm1::writeOneByOne(const PendingRows& pending, const std::function<void(
         const std::string_view line = pending.line(e);
         out_.write(line.data(), static_cast<std::streamsize>(line.size()));
         if (pending.entries[e].row >= 0)
-            writeRow(static_cast<size_t>(pending.entries[e].row));
+            writeRow(pending, static_cast<size_t>(pending.entries[e].row));
     }
     if (lostWith)
         std::rethrow_exception(lostWith); // `own` is rolled back: the batch is lost as a whole
@@ -860,6 +952,10 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
         source.AppendString(line_, textCol);
         line_ += '\n';
         const std::optional<std::int64_t> rowId = source.AsRowId(oidCol);
+        // The rows of the group being written count once they went in: a row id that may be among
+        // them waits for that.
+        if (!destination.aboveAll(rowId))
+            settle_();
         if (destination.FIELDEXIST(rowId))
             return -1;
         destination.usedColumns(source, used);
@@ -880,15 +976,15 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
         return row;
     };
     std::vector<std::int64_t> carriedOneByOne; // row ids that went in since the rows of this group were read
-    const auto writeOne = [&](size_t row) {
+    const auto writeOne = [&](const PendingRows& group, size_t row) {
         if (row == 0)
             carriedOneByOne.clear();
-        const std::optional<std::int64_t> rowId = pending.rows[row].rowId;
+        const std::optional<std::int64_t> rowId = group.rows[row].rowId;
         // A row of the same group with the same row id may have gone in before it.
         if (rowId &&
             std::find(carriedOneByOne.begin(), carriedOneByOne.end(), *rowId) != carriedOneByOne.end())
             return;
-        const std::string refused = destination.INSERTPW(pending, row, source);
+        const std::string refused = destination.INSERTPW(group, row, source);
         if (refused.empty() && rowId)
             carriedOneByOne.push_back(*rowId);
         if (!refused.empty()) {
@@ -896,12 +992,13 @@ void TForm1::carryRows(const std::string& table, const char* query, const char* 
             // under way with it.
             if (sqlite3_get_autocommit(DATASETNEW->handle()))
                 throw DbError(refused);
-            out_ << "     Row " << pending.label(row) << " of " << table << " not copied: " << refused
-                 << '\n';
+            out_ << "     Row " << group.label(row) << " of " << table << " not copied: " << refused << '\n';
         }
     };
     carryAll(
-        source, pending, takeRow, [&] { return destination.insertAll(pending, source); }, writeOne);
+        source, pending, takeRow,
+        [&](const PendingRows& group) { return destination.insertAll(group, source); }, writeOne,
+        [&](const PendingRows& group) { destination.carriedAll(group); });
 }
 
 void TForm1::carryPrices() {
@@ -975,17 +1072,18 @@ void TForm1::carryPrices() {
         pending.values.add(id, 0);
         return row;
     };
-    const auto writeOne = [&](size_t row) {
-        const std::string refused = UPDATECENNIK(*priceUpdate_, *DATASETNEW, pending, row);
+    const auto writeOne = [&](const PendingRows& group, size_t row) {
+        const std::string refused = UPDATECENNIK(*priceUpdate_, *DATASETNEW, group, row);
         if (!refused.empty()) {
             // Like a refused row: reported, and the rest goes on unless the batch went with it.
             if (sqlite3_get_autocommit(DATASETNEW->handle()))
                 throw DbError(refused);
-            out_ << "     Price of part " << pending.label(row) << " not written: " << refused << '\n';
+            out_ << "     Price of part " << group.label(row) << " not written: " << refused << '\n';
         }
     };
     carryAll(
-        source, pending, takeRow, [&] { return updatePrices(pending); }, writeOne);
+        source, pending, takeRow, [&](const PendingRows& group) { return updatePrices(group); }, writeOne,
+        [](const PendingRows&) {});
 }
 
 std::exception_ptr TForm1::updatePrices(const PendingRows& pending) {

@@ -8,15 +8,18 @@
 #include "database.h"
 #include "dataset.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -71,8 +74,8 @@ bool hasHelpOption(const std::vector<std::string>& args);
 // stop added when it has none; cut to 255 characters; ended by a line break.
 std::string exceptionReport(const std::string& address, const std::string& message);
 
-// rir works on one thread, so its connections can skip SQLite's own locking. Takes effect only when
-// called before the first database is opened.
+// rir uses each connection on one thread at a time, so its connections can skip SQLite's own
+// locking. Takes effect only when called before the first database is opened.
 void configureSqliteForOneThread();
 
 // Starts `program` without arguments, without a shell and without waiting. Throws
@@ -238,8 +241,14 @@ public:
     // refused (a constraint), "" when the row went in (its row id then joins the known ones).
     std::string INSERTPW(const PendingRows& pending, size_t row, const SourceRows& source);
     // Inserts every waiting row of `pending` in one statement. Returns its failure as the run would
-    // report it (WholeFileError or DbError), with nothing of it written, or null when the rows went in.
+    // report it (WholeFileError or DbError), with nothing of it written, or null when the rows went in;
+    // then carriedAll(pending) makes their row ids known. Touches nothing that FIELDEXIST reads, so
+    // that it can run on another thread while rows are read.
     std::exception_ptr insertAll(const PendingRows& pending, const SourceRows& source);
+    void carriedAll(const PendingRows& pending);
+    // Whether the row id is above every row id asked or carried so far, while they ascend: no row
+    // carried since can have it.
+    bool aboveAll(std::optional<std::int64_t> rowId) const;
 
 private:
     Statement& insertFor(const std::string& used, size_t rows, const SourceRows& source);
@@ -249,6 +258,7 @@ private:
     Database& db_;
     std::string table_;
     std::string owner_;
+    size_t parameters_; // the most parameters one statement takes
     // The row ids the table held, and those carried once the source's row ids stopped ascending.
     std::unordered_set<std::int64_t> rowIds_;
     // While they ascend, the rows carried are only listed: no row id asked later can be among them.
@@ -258,9 +268,34 @@ private:
     std::string key_;
     GroupStatements inserts_;
     std::vector<char> withoutDefault_; // by source column
-    // rowsPerInsert's last answer and the columns it was for ("": none, one row per insert)
-    mutable std::string rowsKey_;
-    mutable size_t rowsPerInsert_ = 1;
+};
+
+// Runs one job at a time on a thread of its own: writing a group of rows to "baza11.db" while the
+// next group is read. The connection is used by one thread at a time: by the writer from start() to
+// the end of wait().
+class GroupWriter {
+public:
+    GroupWriter();
+    ~GroupWriter(); // stop()
+    GroupWriter(const GroupWriter&) = delete;
+    GroupWriter& operator=(const GroupWriter&) = delete;
+    void start(std::function<std::exception_ptr()> job);
+    // Waits for the job started last; returns what it returned, or throws what it threw.
+    std::exception_ptr wait();
+    // Waits for the job under way, if any, and ends the thread.
+    void stop();
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<std::exception_ptr()> job_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::exception_ptr thrown_;
+    std::thread thread_; // last: starts once the rest is made
 };
 
 // Transactions of at most CommitBatchRows rows: call rowDone() after each row; when it answers true,
@@ -316,19 +351,21 @@ private:
                    bool headingFirst);
     void carryPrices();
     using Step = std::function<void()>;
+    using WriteAll = std::function<std::exception_ptr(const PendingRows& group)>;
+    using WriteOne = std::function<void(const PendingRows& group, size_t row)>;
     // Reads every row of `source`. `takeRow` writes the row's console line into line_ and adds the
     // write it needs to `pending`, returning its row there (-1 for none); it may first have what waits
-    // written (the Step it is given). What waits is written by `writeAll` in one statement and its
-    // console lines follow; when that fails, line by line with `writeOne` for each waiting row.
+    // written (the Step it is given). What waits is written by `writeAll` in one statement, on a
+    // thread of its own while the next rows are read, and its console lines follow, then `written`
+    // runs for it; when that fails, line by line with `writeOne` for each waiting row.
     void carryAll(SourceRows& source, PendingRows& pending, const std::function<int(const Step&)>& takeRow,
-                  const std::function<std::exception_ptr()>& writeAll,
-                  const std::function<void(size_t row)>& writeOne);
+                  const WriteAll& writeAll, const WriteOne& writeOne,
+                  const std::function<void(const PendingRows& group)>& written);
     // Writes the console lines of `pending` and runs `writeRow` for each waiting row in its place,
     // one by one. When the batch under way was lost with `lostWith` (a statement writing all waiting
     // rows at once), they run in a transaction of their own that is then rolled back, and the run
     // ends with `lostWith`.
-    void writeOneByOne(const PendingRows& pending, const std::function<void(size_t row)>& writeRow,
-                       std::exception_ptr lostWith);
+    void writeOneByOne(const PendingRows& pending, const WriteOne& writeRow, std::exception_ptr lostWith);
     // Sets the prices of all waiting parts in one statement; returns its failure as the run reports
     // it, or null.
     std::exception_ptr updatePrices(const PendingRows& pending);
@@ -342,6 +379,8 @@ private:
     std::string line_;                       // console line being built
     std::unique_ptr<Statement> priceUpdate_; // one part
     GroupStatements priceUpdates_;           // by number of parts
+    // While carryAll runs: waits for the group being written on the writer's thread and finishes it.
+    Step settle_ = [] {};
 };
 
 } // namespace rir

@@ -656,6 +656,56 @@ TEST_F(CarryOverTest, ManyLinesGoInTogetherAndEachRefusalShowsAtItsRow) {
     }
 }
 
+// Rows whose row ids come in any order, some twice, are carried once each, the first that comes,
+// however the groups of rows before them stand.
+TEST_F(CarryOverTest, RowIdsInAnyOrderAreCarriedOnceEachTheFirstThatComes) {
+    const int g = static_cast<int>(rir::GroupRows);
+    // In reading order: 1 .. 2g ascending, then 2g + 500 down to g (again, and beyond), then 1 .. 50.
+    std::vector<int> order;
+    for (int i = 1; i <= 2 * g; ++i)
+        order.push_back(i);
+    for (int i = 2 * g + 500; i >= g; --i)
+        order.push_back(i);
+    for (int i = 1; i <= 50; ++i)
+        order.push_back(i);
+    {
+        auto old = freshPreviousDb();
+        old->exec(
+            "DROP TABLE zamowienie_e;"
+            "CREATE TABLE lines_read (k INTEGER PRIMARY KEY, line INTEGER, id_zamowienie INTEGER,"
+            " code VARCHAR(20), nazwa VARCHAR(200));"
+            "CREATE VIEW zamowienie_e AS SELECT line AS oid, id_zamowienie, 1 AS poz, code, NULL AS cena,"
+            " 1 AS ilosc, NULL AS wartosc, nazwa FROM lines_read ORDER BY k;");
+        Transaction tx(*old);
+        Statement line(*old, "INSERT INTO lines_read VALUES (?1, ?2, ?2 % 9 + 1, 'C' || ?1, 'L' || ?1)");
+        for (size_t k = 0; k < order.size(); ++k)
+            line.run({SqlValue::integer(static_cast<std::int64_t>(k) + 1), SqlValue::integer(order[k])});
+        tx.commit();
+        makeDb("baza11.db", "INSERT INTO zamowienie_e(oid, nazwa) VALUES (7, 'here'), (" +
+                                std::to_string(2 * g + 100) + ", 'here');");
+    }
+    std::string console = kHead + "     Order headers rewrite\n     Order details rewrite\n";
+    std::map<int, std::string> expected = {
+        {7, "i:7|null|null|null|null|null|null|t:here"},
+        {2 * g + 100, "i:" + std::to_string(2 * g + 100) + "|null|null|null|null|null|null|t:here"}};
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int oid = order[k];
+        const std::string n = std::to_string(k + 1);
+        console += std::to_string(oid % 9 + 1) + " L" + n + "\n";
+        expected.emplace(oid, "i:" + std::to_string(oid) + "|i:" + std::to_string(oid % 9 + 1) + "|i:1|t:C" +
+                                  n + "|null|i:1|null|t:L" + n);
+    }
+    console += "Prices rewrite \n";
+    std::vector<std::string> rows;
+    for (const auto& [oid, row] : expected)
+        rows.push_back(row);
+
+    const auto r = run();
+    EXPECT_EQ(r.console, console);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(dump("baza11.db", "zamowienie_e"), rows);
+}
+
 // Rows that lack values in different columns still go in together: a column without a default takes
 // null where the copy takes no value, one with a default takes its default, as each row would alone.
 TEST_F(CarryOverTest, RowsLackingValuesTakeNullOrTheColumnDefaultAcrossGroups) {
