@@ -184,7 +184,7 @@ std::string exceptionReport(const std::string& address, const std::string& messa
     return report;
 }
 
-void configureSqliteForOneThread() {
+void configureSqliteWithoutLocks() {
     sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
     // Nothing asks SQLite for its memory figures, so its allocations need not count them under a lock.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -316,10 +316,16 @@ bool SourceRows::Next() {
     return st_.step();
 }
 
-int SourceRows::FieldIndex(const std::string& name) const {
+std::optional<int> SourceRows::FindField(std::string_view name) const {
     for (int c = 0; c < FieldCount(); ++c)
         if (ascii::equalsIgnoringCase(names_[static_cast<size_t>(c)], name))
             return c;
+    return std::nullopt;
+}
+
+int SourceRows::FieldIndex(const std::string& name) const {
+    if (const auto c = FindField(name))
+        return *c;
     throw DbError(owner_ + ": Field not found : \"" + name + "\"");
 }
 
@@ -779,16 +785,10 @@ bool labelledByNumber(const SourceRows& source, int col) {
     return source.IsStoredInteger(col) && source.DataType(col) != FieldType::Float;
 }
 
-// Whether the fields named are among those of `rows` (letter case ignored).
+// Whether the fields named are among those of `rows`.
 bool hasFields(const SourceRows& rows, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        bool found = false;
-        for (int c = 0; c < rows.FieldCount() && !found; ++c)
-            found = ascii::equalsIgnoringCase(rows.FieldName(c), name);
-        if (!found)
-            return false;
-    }
-    return true;
+    return std::all_of(names.begin(), names.end(),
+                       [&](const char* name) { return rows.FindField(name).has_value(); });
 }
 
 // Whether `query` reads its one table, `table`, from start to end in the table's own order, as the

@@ -76,7 +76,7 @@ std::string exceptionReport(const std::string& address, const std::string& messa
 
 // rir uses each connection on one thread at a time, so its connections can skip SQLite's own
 // locking. Takes effect only when called before the first database is opened.
-void configureSqliteForOneThread();
+void configureSqliteWithoutLocks();
 
 // Starts `program` without arguments, without a shell and without waiting. Throws
 // std::runtime_error("Failed to execute <program> : <errno>") when it cannot be started.
@@ -130,7 +130,8 @@ public:
     int FieldCount() const { return static_cast<int>(names_.size()); }
     const std::string& FieldName(int col) const { return names_[static_cast<size_t>(col)]; }
     FieldType DataType(int col) const { return types_[static_cast<size_t>(col)]; }
-    int FieldIndex(const std::string& name) const; // throws DbError when missing
+    std::optional<int> FindField(std::string_view name) const; // letter case ignored
+    int FieldIndex(const std::string& name) const;             // throws DbError when missing
 
     bool IsNull(int col) const; // as the dataset reads it
     // Whether the copy of the row takes this value: it reads as not null, or the database holds a

@@ -7,7 +7,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    rir::configureSqliteForOneThread();
+    rir::configureSqliteWithoutLocks();
     std::ios::sync_with_stdio(false);
     std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string exeName = progfolder::executablePath();
