@@ -170,6 +170,20 @@ std::string wholeFile(const std::string& failure) {
 
 class CarryOverTest : public WorkDirTest {
 protected:
+    // The run wrote `console` and, when `report` is not empty, an exception report carrying it after
+    // that: then it failed and started nothing; otherwise it started the catalogue.
+    static void expectEnd(const RunResult& r, const std::string& console, const std::string& report) {
+        if (report.empty()) {
+            EXPECT_EQ(r.console, console);
+            EXPECT_EQ(r.started, std::vector<std::string>{kCatalogue});
+            EXPECT_EQ(r.exitCode, 0);
+        } else {
+            expectReport(r.console, console, report);
+            EXPECT_TRUE(r.started.empty());
+            EXPECT_EQ(r.exitCode, 1);
+        }
+    }
+
     // An empty "baza.db" of the catalogue schema, and no "baza11.db".
     static std::unique_ptr<Database> freshPreviousDb() {
         fs::remove("baza.db");
@@ -407,16 +421,7 @@ TEST_F(CarryOverTest, AStatementFailingWhileRunningIsReportedAndTheRunGoesOnUnle
         fs::remove("baza11.db");
         makeDb("baza.db", kPreviousData);
         makeDb("baza11.db", kCurrentData + c.setup);
-        auto r = run();
-        if (c.report.empty()) {
-            EXPECT_EQ(r.console, c.console);
-            EXPECT_EQ(r.started, std::vector<std::string>{kCatalogue});
-            EXPECT_EQ(r.exitCode, 0);
-        } else {
-            expectReport(r.console, c.console, c.report);
-            EXPECT_TRUE(r.started.empty());
-            EXPECT_EQ(r.exitCode, 1);
-        }
+        expectEnd(run(), c.console, c.report);
         // Headers are carried in a batch of their own before the lines.
         EXPECT_EQ(dump("baza11.db", "zamowienie"), dump("baza.db", "zamowienie"));
         EXPECT_EQ(rowIds("baza11.db", "zamowienie_e"), c.lines);
@@ -789,14 +794,10 @@ TEST_F(CarryOverTest, PartsAreReadInTheOrderOfTheirQueryAndAMissingFieldIsReport
                                    (k % 3 ? std::to_string(1000 - k) + ".0" : "1.0"));
         }
 
-        const auto r = run();
-        if (*c.missingField) {
-            expectReport(r.console, console,
-                         std::string("DATASETOLD: Field not found : \"") + c.missingField + "\".");
-            EXPECT_EQ(r.exitCode, 1);
-        } else {
-            EXPECT_EQ(r.console, console);
-            EXPECT_EQ(r.exitCode, 0);
+        expectEnd(run(), console,
+                  *c.missingField ? std::string("DATASETOLD: Field not found : \"") + c.missingField + "\"."
+                                  : std::string());
+        if (!*c.missingField) {
             EXPECT_EQ(prices("baza11.db"), expected);
         }
     }
@@ -857,14 +858,7 @@ TEST_F(CarryOverTest, ManyPricesGoInTogetherAndTheLastPriceOfAPartHolds) {
             expected.push_back(std::to_string(id) + "=" +
                                (c.takesTheBatch ? std::string("0.0") : numtext::formatFloat(last.at(id))));
 
-        auto r = run();
-        if (c.takesTheBatch) {
-            expectReport(r.console, console, "DATASETNEW: refused.");
-            EXPECT_EQ(r.exitCode, 1);
-        } else {
-            EXPECT_EQ(r.console, console);
-            EXPECT_EQ(r.exitCode, 0);
-        }
+        expectEnd(run(), console, c.takesTheBatch ? "DATASETNEW: refused." : "");
         EXPECT_EQ(prices("baza11.db"), expected);
     }
 }
