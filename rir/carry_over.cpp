@@ -185,9 +185,8 @@ std::string exceptionReport(const std::string& address, const std::string& messa
 }
 
 void configureSqliteWithoutLocks() {
+    // (SQLite's memory figures are switched off for every program where the first Database opens.)
     sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
-    // Nothing asks SQLite for its memory figures, so its allocations need not count them under a lock.
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 void startDetached(const std::string& program) {
